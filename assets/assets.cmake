@@ -14,6 +14,8 @@ qt_add_resources(mirun_ui mirun_assets
     ${MIRUN_ASSET_ROOT}/assets/fonts/IBMPlexMono-Italic.ttf
     ${MIRUN_ASSET_ROOT}/assets/fonts/IBMPlexMono-Bold.ttf
     ${MIRUN_ASSET_ROOT}/assets/fonts/IBMPlexMono-BoldItalic.ttf
+    ${MIRUN_ASSET_ROOT}/assets/fonts/MaterialIcons-Regular.ttf
+    ${MIRUN_ASSET_ROOT}/assets/fonts/MaterialIcons-LICENSE.txt
     ${MIRUN_ASSET_ROOT}/assets/brand/host-server.rgba)
 
 # Redraws assets/brand/host-server.rgba; built only on request (`cmake --build ... --target

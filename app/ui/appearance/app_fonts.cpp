@@ -19,6 +19,7 @@ bool loadAppFonts()
             QStringLiteral(":/assets/fonts/IBMPlexMono-Italic.ttf"),
             QStringLiteral(":/assets/fonts/IBMPlexMono-Bold.ttf"),
             QStringLiteral(":/assets/fonts/IBMPlexMono-BoldItalic.ttf"),
+            QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf"),
         };
         bool all = true;
         for (const QString& file : files) {

@@ -45,6 +45,7 @@ void registerFontLicenses()
         return QList<LicenseEntry>{
             {QStringLiteral("IBM Plex Mono"), [] { return readAssetText(QStringLiteral("assets/fonts/OFL.txt")); }},
             {QStringLiteral("Roboto"), [] { return readAssetText(QStringLiteral("assets/fonts/Roboto-LICENSE.txt")); }},
+            {QStringLiteral("Material Icons"), [] { return readAssetText(QStringLiteral("assets/fonts/MaterialIcons-LICENSE.txt")); }},
         };
     });
 }
