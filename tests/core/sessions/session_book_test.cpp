@@ -2,24 +2,16 @@
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
 #include "support/qt_printers.h"
+#include "support/sessions/test_dialers.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 using namespace mirun;
+using mirun::test::UnreachableDialer;
 
 namespace {
-
-// Every dial fails at once, as an unreachable server would.
-class UnreachableDialer : public SessionDialer {
-public:
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<SessionAttempt>) override
-    {
-        throw SocketFailure(QStringLiteral("Connection refused"));
-        co_return std::unique_ptr<SshConnection>();
-    }
-};
 
 Host hostNamed(const QString& id, const QString& label,
                const QString& address = QStringLiteral("me@example.org"))

@@ -5,6 +5,7 @@
 #include "core/ssh/ssh_connection.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
 
 #include <QCoreApplication>
@@ -13,39 +14,10 @@
 #include <gtest/gtest.h>
 
 using namespace mirun;
+using mirun::test::PasswordDialer;
 using mirun::test::SshdServer;
 
 namespace {
-
-// Logs in to the test server with the password account, as the Connector would once the host
-// key is trusted; counts its dials.
-class PasswordDialer : public SessionDialer {
-public:
-    explicit PasswordDialer(const SshdServer& server)
-        : m_server(server)
-    {}
-
-    QCoro::Task<std::unique_ptr<SshConnection>>
-    dial(Host host, std::shared_ptr<SessionAttempt> attempt) override
-    {
-        ++dials;
-        auto client = std::make_unique<SshConnection>(SshTarget{
-            host.endpoint.host(), quint16(host.endpoint.port()), host.endpoint.username(), 0});
-        attempt->setClient(client.get());
-        co_await client->openSocket();
-        co_await client->negotiate();
-        const QString password = SshdServer::password(SshdServer::passwordUser());
-        const AuthOutcome outcome = co_await client->authenticateWithPassword(password);
-        if (outcome.kind != AuthOutcome::Kind::success)
-            throw AuthenticationFailed(QStringLiteral("refused"));
-        co_return client;
-    }
-
-    int dials = 0;
-
-private:
-    const SshdServer& m_server;
-};
 
 struct Fixture {
     SshdServer server;

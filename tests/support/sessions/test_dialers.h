@@ -1,0 +1,31 @@
+#pragma once
+
+// Dialers for session books in tests: one that fails at once like an unreachable server, and one
+// that logs in to the test sshd with its password account (as the Connector would once the host
+// key is trusted).
+
+#include "core/sessions/session_dialer.h"
+
+namespace mirun::test {
+
+class SshdServer;
+
+class UnreachableDialer : public SessionDialer {
+public:
+    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<SessionAttempt> attempt) override;
+};
+
+// Counts its dials.
+class PasswordDialer : public SessionDialer {
+public:
+    explicit PasswordDialer(const SshdServer& server) : m_server(server) {}
+
+    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<SessionAttempt> attempt) override;
+
+    int dials = 0;
+
+private:
+    const SshdServer& m_server;
+};
+
+} // namespace mirun::test
