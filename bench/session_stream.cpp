@@ -29,7 +29,7 @@ constexpr qint64 fileBytes = 200LL * 1000 * 1000;
 class PasswordDialer : public SessionDialer {
 public:
     QCoro::Task<std::unique_ptr<SshConnection>>
-    dial(Host host, std::shared_ptr<SessionAttempt> attempt) override
+    dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override
     {
         auto client = std::make_unique<SshConnection>(SshTarget{
             host.endpoint.host(), quint16(host.endpoint.port()), host.endpoint.username(), 0});

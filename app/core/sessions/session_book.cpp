@@ -1,10 +1,12 @@
 #include "core/sessions/session_book.h"
 
+#include "core/sessions/connector_dialer.h"
 #include "core/sessions/shell_opening.h"
 #include "core/sessions/utf8_chunk_aligner.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_channel.h"
 #include "core/ssh/ssh_connection.h"
+#include "core/storage/workspace.h"
 #include "core/trust/trust_failures.h"
 
 #include <QLoggingCategory>
@@ -88,6 +90,18 @@ SessionBook::SessionBook(SessionDialer& dialer, DiagnosticLog log, TimeoutSource
     , m_timeoutSeconds(std::move(timeoutSeconds))
 {}
 
+SessionBook::SessionBook(Workspace& workspace, MobilePrompts& prompts, QObject* parent)
+    : SessionBook(std::make_unique<ConnectorDialer>(workspace, prompts), workspace, parent)
+{}
+
+SessionBook::SessionBook(std::unique_ptr<SessionDialer> dialer, Workspace& workspace, QObject* parent)
+    : SessionBook(
+          *dialer, [&workspace](Diagnostic kind) { workspace.log(kind); },
+          [&workspace] { return workspace.preferences().timeout; }, parent)
+{
+    m_ownedDialer = std::move(dialer);
+}
+
 SessionBook::~SessionBook()
 {
     dispose();
@@ -132,7 +146,7 @@ QCoro::Task<> SessionBook::connect(SessionTab* tab)
         co_return;
     tab->disconnect();
     const int generation = tab->generation();
-    tab->m_attempt = std::make_shared<SessionAttempt>();
+    tab->m_attempt = std::make_shared<ConnectAttempt>();
     tab->m_status = SessionStatus::connecting;
     tab->m_error = nullptr;
     tab->m_shell.reset();
@@ -144,7 +158,7 @@ QCoro::Task<> SessionBook::connect(SessionTab* tab)
 
 QCoro::Task<> SessionBook::runConnection(QPointer<SessionTab> tab, int generation)
 {
-    const std::shared_ptr<SessionAttempt> attempt = tab->m_attempt;
+    const std::shared_ptr<ConnectAttempt> attempt = tab->m_attempt;
     const Host host = tab->host();
     try {
         QCoro::Task<std::unique_ptr<SshConnection>> dialing = m_dialer.dial(host, attempt);

@@ -11,6 +11,7 @@
 #include "core/models/host.h"
 #include "core/sessions/session_dialer.h"
 #include "core/sessions/session_tab.h"
+#include "core/ssh/mobile_prompts.h"
 #include "core/storage/diagnostic.h"
 
 #include <QCoro/QCoroTask>
@@ -25,6 +26,8 @@
 
 namespace mirun {
 
+class Workspace;
+
 class SessionBook : public QObject {
     Q_OBJECT
 
@@ -35,6 +38,10 @@ public:
 
     SessionBook(SessionDialer& dialer, DiagnosticLog log, TimeoutSource timeoutSeconds,
                 QObject* parent = nullptr);
+    // The application's book: it dials with the Connector over the workspace (keys, trust,
+    // saved passwords, preferences), asks through the prompts, logs to the workspace's
+    // diagnostics and reads the connection timeout from its preferences.
+    SessionBook(Workspace& workspace, MobilePrompts& prompts, QObject* parent = nullptr);
     // Disconnects every tab.
     ~SessionBook() override;
 
@@ -60,12 +67,15 @@ signals:
     void changed();
 
 private:
+    SessionBook(std::unique_ptr<SessionDialer> dialer, Workspace& workspace, QObject* parent);
+
     QCoro::Task<> runConnection(QPointer<SessionTab> tab, int generation);
     void fail(SessionTab* tab, int generation, std::exception_ptr failure);
     void ended(SessionTab* tab, int generation);
     void wireShell(SessionTab& tab, int generation);
     bool owns(const SessionTab* tab) const;
 
+    std::unique_ptr<SessionDialer> m_ownedDialer;
     SessionDialer& m_dialer;
     DiagnosticLog m_log;
     TimeoutSource m_timeoutSeconds;

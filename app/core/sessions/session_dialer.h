@@ -6,9 +6,9 @@
 // of the connection failure kinds, which the book keeps on the tab.
 
 #include "core/models/host.h"
+#include "core/ssh/connect_attempt.h"
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
 
 #include <memory>
 
@@ -16,25 +16,13 @@ namespace mirun {
 
 class SshConnection;
 
-// One running connection of a tab. Cancelling it (closing the tab, reconnecting, shutting down)
+// A dial is cancelled through its attempt (closing the tab, reconnecting, shutting down): that
 // closes its client, so whatever the dial or the shell opening waits for fails at once.
-class SessionAttempt {
-public:
-    bool cancelled() const { return m_cancelled; }
-    void cancel();
-    // The client of this attempt, once there is one; cancel() closes it.
-    void setClient(SshConnection* client);
-
-private:
-    bool m_cancelled = false;
-    QPointer<SshConnection> m_client;
-};
-
 class SessionDialer {
 public:
     virtual ~SessionDialer() = default;
     virtual QCoro::Task<std::unique_ptr<SshConnection>>
-    dial(Host host, std::shared_ptr<SessionAttempt> attempt) = 0;
+    dial(Host host, std::shared_ptr<ConnectAttempt> attempt) = 0;
 };
 
 } // namespace mirun

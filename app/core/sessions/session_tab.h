@@ -47,7 +47,7 @@ public:
     std::optional<ShellKind> shell() const { return m_shell; }
     SshConnection* client() const { return m_client.get(); }
     SshChannel* session() const { return m_session.get(); }
-    SessionAttempt* attempt() const { return m_attempt.get(); }
+    ConnectAttempt* attempt() const { return m_attempt.get(); }
     int generation() const { return m_generation; }
 
     int rows() const { return m_terminal.terminal().rows(); }
@@ -73,7 +73,7 @@ private:
     SessionStatus m_status = SessionStatus::connecting;
     std::exception_ptr m_error;
     std::optional<ShellKind> m_shell;
-    std::shared_ptr<SessionAttempt> m_attempt;
+    std::shared_ptr<ConnectAttempt> m_attempt;
     std::shared_ptr<SshConnection> m_client;
     std::shared_ptr<SshChannel> m_session;
     QList<QMetaObject::Connection> m_subscriptions;

@@ -41,4 +41,9 @@ QCoro::Task<RemoteShell> openShell(SshConnection& client, int columns,
     co_return shell;
 }
 
+void writeShell(SshChannel& session, const QString& text)
+{
+    session.write(text.toUtf8());
+}
+
 } // namespace mirun

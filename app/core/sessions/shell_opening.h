@@ -30,4 +30,7 @@ QCoro::Task<RemoteShell> openShell(SshConnection& client, int columns,
                                    std::optional<QString> directory, int rows, QString tmuxName,
                                    bool tmux);
 
+// Sends text to the shell's standard input as UTF-8 (snippets, pasted text).
+void writeShell(SshChannel& session, const QString& text);
+
 } // namespace mirun

@@ -11,4 +11,11 @@ void ConnectAttempt::cancel()
         m_client->close();
 }
 
+void ConnectAttempt::setClient(SshConnection* client)
+{
+    m_client = client;
+    if (m_cancelled && client)
+        client->close();
+}
+
 } // namespace mirun

@@ -11,16 +11,16 @@
 
 namespace mirun {
 
-
 class ConnectAttempt {
 public:
     bool cancelled() const { return m_cancelled; }
     // Sets cancelled for good and closes the client when there is one. Safe to call again.
     void cancel();
 
-    // The attempt's client, while the Connector works on it (not owned).
+    // The attempt's client, while it is being connected (not owned). A client handed to an
+    // attempt that is already cancelled is closed at once.
     SshConnection* client() const { return m_client; }
-    void setClient(SshConnection* client) { m_client = client; }
+    void setClient(SshConnection* client);
 
 private:
     bool m_cancelled = false;

@@ -24,7 +24,20 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& content, const
     text->setPalette(palette);
     bodyLayout()->addWidget(text);
     bodyLayout()->addStretch(1);
+    addButtons(action);
+}
 
+ConfirmDialog::ConfirmDialog(const QString& title, QWidget* content, const QString& action)
+    : ModalRoute(title)
+{
+    setObjectName(QStringLiteral("confirmDialog"));
+    bodyLayout()->addWidget(content);
+    bodyLayout()->addStretch(1);
+    addButtons(action);
+}
+
+void ConfirmDialog::addButtons(const QString& action)
+{
     m_cancel = addAction(QStringLiteral("Cancel"), QStringLiteral("text"));
     m_action = addAction(action, QStringLiteral("filled"));
     connect(m_cancel, &QPushButton::clicked, this, &ConfirmDialog::dismiss);
@@ -37,16 +50,36 @@ QWidget* ConfirmDialog::initialFocus() const
     return m_cancel;
 }
 
+namespace {
+
+QCoro::Task<bool> ask(QWidget* host, ConfirmDialog* dialog)
+{
+    dialog->open(host);
+    const std::any result = co_await dialog->closed();
+    const auto* accepted = std::any_cast<bool>(&result);
+    co_return accepted && *accepted;
+}
+
+} // namespace
+
 QCoro::Task<bool> confirm(QWidget* position, QString title, QString content, QString action)
 {
     QWidget* host = Navigator::hostFor(position);
     if (!host)
         co_return false;
-    auto* dialog = new ConfirmDialog(title, content, action);
-    dialog->open(host);
-    const std::any result = co_await dialog->closed();
-    const auto* accepted = std::any_cast<bool>(&result);
-    co_return accepted && *accepted;
+    QCoro::Task<bool> answer = ask(host, new ConfirmDialog(title, content, action));
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<bool> confirm(QWidget* position, QString title, QWidget* content, QString action)
+{
+    QWidget* host = Navigator::hostFor(position);
+    if (!host) {
+        delete content;
+        co_return false;
+    }
+    QCoro::Task<bool> answer = ask(host, new ConfirmDialog(title, content, action));
+    co_return co_await std::move(answer);
 }
 
 } // namespace mirun::ui

@@ -1,10 +1,12 @@
 #include "ui/root/mirun_app.h"
 
+#include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
 
 #include "ui/appearance/app_theme.h"
 #include "ui/home/home.h"
 #include "ui/root/app_lifecycle.h"
+#include "ui/root/dialog_prompts.h"
 #include "ui/root/lock_gate.h"
 #include "ui/root/scope.h"
 
@@ -23,8 +25,11 @@ MirunApp::MirunApp(std::shared_ptr<Workspace> workspace, PlatformServices servic
     setPalette(background);
 
     std::shared_ptr<UserVerification> verification = services.verification;
-    m_scope = new Scope(this, m_workspace.get(), nullptr, std::move(services));
     m_navigatorKey.attach(m_navigator);
+    m_prompts = std::make_unique<DialogPrompts>(m_navigatorKey);
+    if (m_workspace)
+        m_book = std::make_unique<SessionBook>(*m_workspace, *m_prompts);
+    m_scope = new Scope(this, m_workspace.get(), m_book.get(), std::move(services));
     m_navigator->setRoot(new Home);
     m_gate = new LockGate(m_navigator, std::move(verification), this);
 
@@ -39,11 +44,15 @@ MirunApp::MirunApp(std::shared_ptr<Workspace> workspace, PlatformServices servic
     rebuild();
 }
 
-MirunApp::~MirunApp() = default;
+MirunApp::~MirunApp()
+{
+    // Screens hold sessions of the book: they go first, then the book closes every session.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void MirunApp::rebuild()
 {
-    m_scope->hold(m_workspace.get(), nullptr);
+    m_scope->hold(m_workspace.get(), m_book.get());
     m_gate->setLockEnabled(m_workspace && m_workspace->lockEnabled());
 }
 

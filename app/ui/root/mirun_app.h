@@ -12,12 +12,14 @@
 #include <memory>
 
 namespace mirun {
+class SessionBook;
 class Workspace;
-}
+} // namespace mirun
 
 namespace mirun::ui {
 
 class AppLifecycle;
+class DialogPrompts;
 class LockGate;
 class Scope;
 
@@ -29,6 +31,8 @@ public:
     ~MirunApp() override;
 
     Workspace* workspace() const { return m_workspace.get(); }
+    // The open sessions; null only without a workspace.
+    SessionBook* book() const { return m_book.get(); }
     Scope& scope() const { return *m_scope; }
     Navigator& navigator() const { return *m_navigator; }
     // The navigator's handle for code outside any screen (connection prompts).
@@ -41,6 +45,9 @@ private:
     void rebuild();
 
     std::shared_ptr<Workspace> m_workspace;
+    std::unique_ptr<DialogPrompts> m_prompts;
+    // Declared after what it uses, so it disconnects every session before they go.
+    std::unique_ptr<SessionBook> m_book;
     Scope* m_scope;
     Navigator* m_navigator;
     NavigatorKey m_navigatorKey;

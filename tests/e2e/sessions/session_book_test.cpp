@@ -71,7 +71,7 @@ int channelOpenings(const SshdServer& server)
 void killTmux(const SshdServer& server, const Host& host, const QString& session)
 {
     PasswordDialer dialer(server);
-    auto attempt = std::make_shared<SessionAttempt>();
+    auto attempt = std::make_shared<ConnectAttempt>();
     auto client = mirun::testing::await(dialer.dial(host, attempt));
     mirun::testing::await(
         client->run(QStringLiteral("tmux kill-session -t =%1").arg(session).toUtf8()));
@@ -208,4 +208,21 @@ TEST(SessionBook, ReconnectClearsTheLocalScreenButTheFirstConnectionDoesNot)
     EXPECT_TRUE(keptFirst);
     EXPECT_FALSE(screenText(*tab).contains(QStringLiteral("old-shell")));
     EXPECT_EQ(tab->status(), SessionStatus::online);
+}
+
+TEST(SessionBook, TmuxThatCannotRunLeavesTheTabOfflineWithTheTmuxMessage)
+{
+    // The server finds no tmux on its search path, so tmux neither starts nor finds a session.
+    SshdServer server(QStringLiteral("SetEnv PATH=/nonexistent\n"));
+    PasswordDialer dialer(server);
+    SessionBook book(dialer, [](Diagnostic) {}, [] { return 20; });
+    Host host{QStringLiteral("00000000000000ab"), Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
+    host.tmux = true;
+
+    SessionTab* tab = book.add(host);
+    ASSERT_TRUE(waitUntil([tab] { return tab->status() != SessionStatus::connecting; }));
+
+    EXPECT_EQ(tab->status(), SessionStatus::offline);
+    EXPECT_EQ(connectionBannerText(tab->error()), connectionBannerText(std::make_exception_ptr(TmuxUnavailable())));
+    EXPECT_FALSE(tab->shell().has_value());
 }

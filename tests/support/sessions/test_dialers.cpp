@@ -6,13 +6,13 @@
 
 namespace mirun::test {
 
-QCoro::Task<std::unique_ptr<SshConnection>> UnreachableDialer::dial(Host, std::shared_ptr<SessionAttempt>)
+QCoro::Task<std::unique_ptr<SshConnection>> UnreachableDialer::dial(Host, std::shared_ptr<ConnectAttempt>)
 {
     throw SocketFailure(QStringLiteral("Connection refused"));
     co_return std::unique_ptr<SshConnection>();
 }
 
-QCoro::Task<std::unique_ptr<SshConnection>> PasswordDialer::dial(Host host, std::shared_ptr<SessionAttempt> attempt)
+QCoro::Task<std::unique_ptr<SshConnection>> PasswordDialer::dial(Host host, std::shared_ptr<ConnectAttempt> attempt)
 {
     ++dials;
     auto client = std::make_unique<SshConnection>(

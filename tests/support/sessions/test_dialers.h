@@ -12,7 +12,7 @@ class SshdServer;
 
 class UnreachableDialer : public SessionDialer {
 public:
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<SessionAttempt> attempt) override;
+    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override;
 };
 
 // Counts its dials.
@@ -20,7 +20,7 @@ class PasswordDialer : public SessionDialer {
 public:
     explicit PasswordDialer(const SshdServer& server) : m_server(server) {}
 
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<SessionAttempt> attempt) override;
+    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override;
 
     int dials = 0;
 

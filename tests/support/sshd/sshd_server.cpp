@@ -199,7 +199,7 @@ QString SshdServer::password(const QString& user)
     fail(QStringLiteral("no password for %1").arg(user));
 }
 
-SshdServer::SshdServer()
+SshdServer::SshdServer(QString extraSettings) : m_extraSettings(std::move(extraSettings))
 {
     ensureMachineSetup();
     if (!m_dir.isValid())
@@ -254,6 +254,7 @@ void SshdServer::writeConfig()
         "AuthorizedKeysFile %2/authorized_keys/%u\n"
         "AllowUsers mirun-pw mirun-kbd mirun-key\n"
         "Subsystem sftp internal-sftp\n"
+        "%3"
         "Match User mirun-pw\n"
         "  AuthenticationMethods password\n"
         "Match User mirun-kbd\n"
@@ -261,7 +262,7 @@ void SshdServer::writeConfig()
         "Match User mirun-key\n"
         "  AuthenticationMethods publickey\n")
         .arg(m_port)
-        .arg(m_dir.path());
+        .arg(m_dir.path(), m_extraSettings);
     writeFile(m_dir.filePath(QStringLiteral("sshd_config")), config.toUtf8(),
         QFile::ReadOwner | QFile::WriteOwner);
 }

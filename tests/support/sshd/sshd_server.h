@@ -22,8 +22,9 @@ namespace mirun::test {
 
 class SshdServer {
 public:
-    // Starts the server; throws std::runtime_error when it cannot.
-    SshdServer();
+    // Starts the server; throws std::runtime_error when it cannot. Extra settings (whole
+    // sshd_config lines) apply to every account.
+    explicit SshdServer(QString extraSettings = {});
     ~SshdServer();
     SshdServer(const SshdServer&) = delete;
     SshdServer& operator=(const SshdServer&) = delete;
@@ -64,6 +65,7 @@ private:
     void start();
     void signalAll(int signal) const;
 
+    QString m_extraSettings;
     QTemporaryDir m_dir;
     quint16 m_port = 0;
     pid_t m_pid = -1;
