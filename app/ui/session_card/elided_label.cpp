@@ -1,0 +1,135 @@
+#include "ui/session_card/elided_label.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace mirun::ui {
+
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, QColor colour, int maxLines, QWidget* parent)
+    : QWidget(parent), m_text(text), m_colour(colour), m_maxLines(qMax(1, maxLines))
+{
+    setFont(font);
+    setAccessibleName(text);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ElidedLabel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setMaxLines(int lines)
+{
+    lines = qMax(1, lines);
+    if (lines == m_maxLines)
+        return;
+    m_maxLines = lines;
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setColour(QColor colour)
+{
+    m_colour = colour;
+    update();
+}
+
+void ElidedLabel::setLineHeight(qreal factor)
+{
+    m_lineHeight = factor;
+    updateGeometry();
+    update();
+}
+
+int ElidedLabel::lineHeight() const
+{
+    const QFontInfo info(font());
+    return int(std::ceil(qMax(info.pixelSize() * m_lineHeight, QFontMetricsF(font()).height())));
+}
+
+QStringList ElidedLabel::layoutLines(int width, bool* elided) const
+{
+    if (elided)
+        *elided = false;
+    QStringList lines;
+    if (m_text.isEmpty() || width <= 0)
+        return lines;
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (lines.size() < m_maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            const QString rest = m_text.mid(line.textStart());
+            const QString cut = QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width);
+            if (elided)
+                *elided = cut != rest;
+            lines.append(cut);
+            break;
+        }
+        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList ElidedLabel::shownLines() const
+{
+    return layoutLines(width());
+}
+
+bool ElidedLabel::isElided() const
+{
+    bool elided = false;
+    layoutLines(width(), &elided);
+    return elided;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1;
+    return {natural, heightForWidth(natural)};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {QFontMetrics(font()).horizontalAdvance(QStringLiteral("W…")), lineHeight()};
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    return lineHeight() * qMax(1, int(layoutLines(width).size()));
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(m_colour);
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+    const int step = lineHeight();
+    const qreal baselineOffset = (step - metrics.height()) / 2 + metrics.ascent();
+    int top = 0;
+    for (const QString& line : layoutLines(width())) {
+        painter.drawText(QPointF(0, top + baselineOffset), line);
+        top += step;
+    }
+}
+
+} // namespace mirun::ui

@@ -1,0 +1,93 @@
+#pragma once
+
+// A home screen as the application shows it: a window with the Scope over a real Workspace
+// (memory stores) and a real SessionBook whose connections fail at once, a navigator, and Home
+// as its root page.
+
+#include "core/sessions/session_book.h"
+#include "core/storage/workspace.h"
+#include "support/await.h"
+#include "support/sessions/test_dialers.h"
+#include "support/storage/memory_preferences_store.h"
+#include "support/storage/memory_secure_store.h"
+#include "ui/common/navigator.h"
+#include "ui/home/home.h"
+#include "ui/root/scope.h"
+#include "ui/ui_test_window.h"
+
+#include <QDeadlineTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace mirun::testing {
+
+inline Host savedHost(const QString& id, const QString& label, const QString& address, const QString& group = {},
+                      bool favorite = false, const QString& environment = QStringLiteral("Development"))
+{
+    Host host{id, Endpoint::parse(address)};
+    host.label = label;
+    host.group = group;
+    host.favorite = favorite;
+    host.environment = environment;
+    return host;
+}
+
+// Lets the event loop run until the condition holds (a real connection takes its time on a loaded
+// machine); false when it never did.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+struct HomeFixture {
+    explicit HomeFixture(QSize size = QSize(1280, 720), SessionDialer* dialer = nullptr)
+        : book(dialer ? *dialer : unreachable, [this](Diagnostic kind) { workspace->log(kind); },
+               [] { return 20; })
+    {
+        window = shownWindow(size);
+        new ui::Scope(window.get(), workspace.get(), &book, PlatformServices{});
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new ui::Navigator;
+        layout->addWidget(navigator);
+        home = new ui::Home;
+        navigator->setRoot(home);
+        settle();
+    }
+
+    ~HomeFixture()
+    {
+        window.reset();
+        settle();
+    }
+
+    void save(const QList<Host>& hosts)
+    {
+        workspace->hosts().append(hosts);
+        await(workspace->persist());
+        settle();
+    }
+
+    void resize(QSize size)
+    {
+        window->resize(size);
+        settle();
+    }
+
+    std::shared_ptr<MemoryPreferencesStore> preferences = std::make_shared<MemoryPreferencesStore>();
+    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::unique_ptr<Workspace> workspace =
+        await(Workspace::load([this] { return preferences; }, DeviceVault(secure)));
+    test::UnreachableDialer unreachable;
+    SessionBook book;
+    std::unique_ptr<QWidget> window;
+    ui::Navigator* navigator = nullptr;
+    ui::Home* home = nullptr;
+};
+
+} // namespace mirun::testing
