@@ -97,7 +97,13 @@ Home::Home(QWidget* parent)
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &Home::runQuickConnect);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            // A dialog above the home screen (Quick Connect itself, a question) keeps the keys.
+            const Navigator* navigator = Navigator::of(this);
+            if (navigator && !navigator->modals().isEmpty())
+                return;
+            runQuickConnect();
+        });
         m_shortcuts.append(shortcut);
     }
     if (QInputMethod* input = QGuiApplication::inputMethod())

@@ -83,7 +83,8 @@ SessionCard::SessionCard(SessionTab* tab, std::function<void()> onOpen, bool com
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Preferred, not fixed: a long name wraps to a second line and the card grows with it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     m_upper = new QWidget;
     m_upper->setAttribute(Qt::WA_TransparentForMouseEvents);

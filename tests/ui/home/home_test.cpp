@@ -139,6 +139,24 @@ TEST(Home, CtrlNRunsQuickConnectOnlyInTheWideLayout)
     }
 }
 
+TEST(Home, CtrlNWaitsWhileADialogIsOpen)
+{
+    HomeFixture f;
+    f.save(groupedServers());
+    QSignalSpy started(f.home, &Home::quickConnectStarted);
+    tileFor(f.home->hostsPage(), QStringLiteral("db"))->deleteAction()->trigger();
+    settle();
+    auto* dialog = f.navigator->findChild<ConfirmDialog*>();
+    ASSERT_NE(dialog, nullptr);
+
+    QTest::keyClick(dialog->cancelButton(), Qt::Key_N, Qt::ControlModifier);
+    dialog->dismiss();
+    settle();
+    QTest::keyClick(f.home->hostsPage()->searchField(), Qt::Key_N, Qt::ControlModifier);
+
+    EXPECT_EQ(started.count(), 1);
+}
+
 TEST(Home, ComingBackFromTheTerminalScreenTheShortcutStillWorks)
 {
     HomeFixture f;

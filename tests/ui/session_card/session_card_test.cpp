@@ -14,6 +14,7 @@
 #include "ui/ui_test_window.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,27 @@ TEST(SessionCard, AddressTakesOneLineOnACompactCardUntilTheTextIsLarge)
         EXPECT_EQ(card->addressLabel()->maxLines(), c.lines);
         EXPECT_LE(card->addressLabel()->shownLines().size(), c.lines);
     }
+}
+
+TEST(SessionCard, ALongNameWrapsToTwoLinesAndTheCardGrows)
+{
+    Book b;
+    SessionTab* shortName = b.offline.add(host(QStringLiteral("web")));
+    SessionTab* longName = b.offline.add(host(QStringLiteral("primary database server in the old data centre rack seven")));
+    mirun::testing::applyThemeOnce();
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* small = new SessionCard(shortName, {}, true);
+    auto* large = new SessionCard(longName, {}, true);
+    layout->addWidget(small);
+    layout->addWidget(large);
+    layout->addStretch(1);
+    column.resize(320, 900);
+    column.show();
+    settle();
+
+    EXPECT_EQ(large->findChild<ElidedLabel*>(QStringLiteral("sessionTitle"))->shownLines().size(), 2);
+    EXPECT_GT(large->height(), small->height());
 }
 
 TEST(SessionCard, TappingAnywhereRunsTheCallback)
