@@ -35,12 +35,12 @@ const HostKeyChanged* hostKeyChange(const std::exception_ptr& failure, std::opti
     }
 }
 
-QPushButton* makeReconnectButton(const QString& name)
+QPushButton* makeReconnectButton(const QString& name, const QString& kind)
 {
     auto* button = new QPushButton(reconnectText);
     button->setObjectName(name);
     button->setAccessibleName(reconnectText);
-    button->setProperty("kind", QStringLiteral("text"));
+    button->setProperty("kind", kind);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { min-height: 34px; }"));
     return button;
@@ -57,12 +57,12 @@ ConnectionBanner::ConnectionBanner(QWidget* parent)
     : QWidget(parent)
     , m_strip(new QWidget)
     , m_stripText(new QLabel)
-    , m_stripReconnect(makeReconnectButton(QStringLiteral("bannerReconnect")))
+    , m_stripReconnect(makeReconnectButton(QStringLiteral("bannerReconnect"), QStringLiteral("text")))
     , m_panel(new QScrollArea)
     , m_panelTitle(new QLabel(hostKeyTitle))
     , m_panelFingerprints(new QLabel)
     , m_panelSentence(new QLabel(hostKeySentence))
-    , m_panelReconnect(makeReconnectButton(QStringLiteral("hostKeyReconnect")))
+    , m_panelReconnect(makeReconnectButton(QStringLiteral("hostKeyReconnect"), QStringLiteral("outlined")))
 {
     setObjectName(QStringLiteral("connectionBanner"));
     const AppTheme& theme = appTheme();
@@ -140,7 +140,7 @@ void ConnectionBanner::setTab(const SessionTab& tab)
     m_stripReconnect->setVisible(!m_hostKey && tab.status() == SessionStatus::offline);
     m_strip->setVisible(!m_hostKey);
     m_panel->setVisible(m_hostKey);
-    limitPanelHeight();
+    fitToWindow();
     updateGeometry();
     update();
 }
@@ -163,10 +163,10 @@ QPushButton* ConnectionBanner::reconnectButton() const
 void ConnectionBanner::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    limitPanelHeight();
+    fitToWindow();
 }
 
-void ConnectionBanner::limitPanelHeight()
+void ConnectionBanner::fitToWindow()
 {
     const int windowHeight = window() ? window()->height() : 0;
     const int limit = windowHeight > 0 ? int(windowHeight * panelHeightShare) : QWIDGETSIZE_MAX;

@@ -34,6 +34,9 @@ public:
     // The panel's fingerprint lines (empty for the strip).
     QString fingerprints() const;
     QPushButton* reconnectButton() const;
+    // Keeps the host-key panel within its share of the window's height; the page calls it when
+    // the window changes size.
+    void fitToWindow();
 
 signals:
     void reconnectRequested();
@@ -43,8 +46,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void limitPanelHeight();
-
     QWidget* m_strip;
     QLabel* m_stripText;
     QPushButton* m_stripReconnect;

@@ -162,6 +162,12 @@ bool TerminalScreen::event(QEvent* event)
     return handled;
 }
 
+void TerminalScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_banner->fitToWindow();
+}
+
 void TerminalScreen::attach()
 {
     Scope* scope = Scope::find(this);

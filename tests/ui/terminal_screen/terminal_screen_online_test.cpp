@@ -16,6 +16,7 @@
 #include "ui/terminal_screen/session_screen_fixture.h"
 #include "ui/terminal_screen/tab_strip.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -69,6 +70,8 @@ QString screenshotPath(const QString& name)
 
 void saveScreenshot(QWidget& widget, const QString& name)
 {
+    // No hover look from a pointer resting in a corner.
+    QCursor::setPos(widget.mapToGlobal(QPoint(widget.width() - 2, widget.height() - 2)));
     settle();
     const QImage image = widget.grab().toImage();
     EXPECT_TRUE(image.save(screenshotPath(name)));

@@ -112,6 +112,11 @@ struct CloseCase {
     bool stillOnPage;
 };
 
+void PrintTo(const CloseCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
 class CloseFlow : public ::testing::TestWithParam<CloseCase> {};
 
 TEST_P(CloseFlow, AsksThenClosesAndLeavesWhenNoTabRemains)
@@ -310,6 +315,11 @@ struct BannerCase {
     QString text;
 };
 
+void PrintTo(const BannerCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
 class BannerText : public ::testing::TestWithParam<BannerCase> {};
 
 TEST_P(BannerText, ShowsTheFailureSentenceWithReconnect)
@@ -385,6 +395,13 @@ TEST(TerminalScreen, ChangedHostKeyShowsBothFingerprintsAndFailsAgainOnReconnect
     EXPECT_TRUE(sentence->isVisible());
     EXPECT_TRUE(banner->reconnectButton()->isVisible());
     EXPECT_LE(banner->height(), int(fixture.window->height() * ConnectionBanner::panelHeightShare) + 1);
+    // A short window keeps the panel to its share; the rest scrolls.
+    fixture.window->resize(fixture.window->width(), 320);
+    settle();
+    EXPECT_LE(banner->height(), int(320 * ConnectionBanner::panelHeightShare) + 1);
+    EXPECT_GT(banner->height(), 0);
+    fixture.window->resize(fixture.window->width(), 720);
+    settle();
 
     banner->reconnectButton()->click();
     settle();
