@@ -33,7 +33,7 @@ class FailingDialer : public SessionDialer {
 public:
     explicit FailingDialer(std::function<std::exception_ptr()> failure) : m_failure(std::move(failure)) {}
 
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<SessionAttempt>) override
+    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<ConnectAttempt>) override
     {
         ++dials;
         std::rethrow_exception(m_failure());
@@ -59,7 +59,7 @@ inline FailingDialer changedKeyDialer()
 // unreachable.
 class WaitingDialer : public SessionDialer {
 public:
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<SessionAttempt>) override
+    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<ConnectAttempt>) override
     {
         const ui::Completion<bool> gate = m_gate;
         co_await gate;

@@ -136,7 +136,7 @@ TEST(TerminalScreenOnline, TmuxTabShowsItsNoteOnTheFirstConnection)
     EXPECT_EQ(screen->header()->info()->statusText(), QStringLiteral("Connected · New tmux session"));
 
     // The tmux session would outlive the test on the server.
-    auto attempt = std::make_shared<SessionAttempt>();
+    auto attempt = std::make_shared<ConnectAttempt>();
     auto client = mirun::testing::await(dialer.dial(tab->host(), attempt));
     mirun::testing::await(client->run(QStringLiteral("tmux kill-session -t =%1").arg(tmuxSessionName(tab->id())).toUtf8()));
 }
