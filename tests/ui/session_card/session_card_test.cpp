@@ -27,7 +27,7 @@ using mirun::testing::waitUntil;
 // A server that has not answered yet: the dial waits until the test lets it fail.
 class WaitingDialer : public SessionDialer {
 public:
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<SessionAttempt>) override
+    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<ConnectAttempt>) override
     {
         const Completion<bool> release = m_release;
         co_await release;
