@@ -37,7 +37,8 @@ TabStripItem::TabStripItem(SessionTab* tab, QWidget* parent)
     : QAbstractButton(parent), m_tab(tab), m_close(new QToolButton(this))
 {
     setObjectName(QStringLiteral("tabStripItem"));
-    setCheckable(false);
+    // Announced as a button; the active one as the selected (checked) one.
+    setCheckable(true);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(TabStrip::itemWidth, TabStrip::stripHeight);
@@ -58,8 +59,6 @@ void TabStripItem::setContent(int number, const QString& name, const QString& au
     setText(QString::number(number) + separator + name);
     setToolTip(name + separator + authority);
     setAccessibleName(text());
-    // Announced as a button; the active one as the selected (checked) one.
-    setCheckable(true);
     setChecked(active);
     m_active = active;
     m_close->setToolTip(QStringLiteral("Close ") + name);

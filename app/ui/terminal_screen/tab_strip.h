@@ -36,6 +36,8 @@ signals:
     void closeRequested();
 
 protected:
+    // The checked (selected) state follows the book, never a click.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

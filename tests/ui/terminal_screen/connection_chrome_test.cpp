@@ -2,6 +2,7 @@
 
 #include "support/qt_printers.h"
 #include "support/sessions/test_dialers.h"
+#include "ui/appearance/app_theme.h"
 #include "ui/terminal_screen/chrome_button.h"
 #include "ui/terminal_screen/connection_header.h"
 #include "ui/terminal_screen/connection_info.h"
@@ -10,6 +11,7 @@
 #include "ui/terminal_screen/tab_strip.h"
 #include "ui/terminal_screen/session_screen_fixture.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -51,6 +53,28 @@ TEST(ConnectionHeader, TurnsCompactBelow720)
     EXPECT_EQ(header->filesButton()->toolTip(), QStringLiteral("Files"));
     EXPECT_EQ(header->newShellButton()->label(), QStringLiteral("New shell"));
     EXPECT_EQ(header->newShellButton()->toolTip(), QStringLiteral("New shell"));
+}
+
+TEST(ConnectionHeader, LargerTextTurnsCompactAtAWiderWindow)
+{
+    UnreachableDialer dialer;
+    ScreenFixture fixture(dialer);
+    fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example")));
+    ConnectionHeader* header = fixture.open()->header();
+    const QFont original = QApplication::font();
+
+    QApplication::setFont(AppTheme::uiFont(21));
+    fixture.resizeWindow(1000);
+    const bool compactWithLargeText = header->isCompact();
+    fixture.resizeWindow(1100);
+    const bool compactAboveScaledBreakpoint = header->isCompact();
+    QApplication::setFont(original);
+    fixture.resizeWindow(1000);
+
+    // 720 × 1.5 = 1080.
+    EXPECT_TRUE(compactWithLargeText);
+    EXPECT_FALSE(compactAboveScaledBreakpoint);
+    EXPECT_FALSE(header->isCompact());
 }
 
 TEST(ConnectionInfo, GoesFromOneRowToStackedToTheDotAlone)

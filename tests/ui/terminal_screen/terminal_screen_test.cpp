@@ -224,13 +224,16 @@ TEST(TerminalScreen, TappingAnInactiveTabSelectsItAndTheActiveOneDoesNothing)
     screen->tabStrip()->items()[1]->click();
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(fixture.book.active(), second);
+    EXPECT_TRUE(screen->tabStrip()->items()[1]->isChecked());
 
     screen->tabStrip()->items()[0]->click();
     settle();
     EXPECT_EQ(fixture.book.active(), first);
     EXPECT_EQ(screen->header()->info()->title(), QStringLiteral("one.example"));
     EXPECT_TRUE(screen->tabStrip()->items()[0]->isActive());
+    EXPECT_TRUE(screen->tabStrip()->items()[0]->isChecked());
     EXPECT_FALSE(screen->tabStrip()->items()[1]->isActive());
+    EXPECT_FALSE(screen->tabStrip()->items()[1]->isChecked());
 }
 
 TEST(TerminalScreen, SessionMenuOffersSaveServerOnlyUntilTheHostIsSaved)
