@@ -101,6 +101,30 @@ TEST(TerminalScreen, KeepsOnePanePerTabByIdAndShowsOnlyTheActiveOne)
     EXPECT_FALSE(thirdPane->isActive());
 }
 
+TEST(TerminalScreen, FollowsTheBookTheScopeHolds)
+{
+    UnreachableDialer dialer;
+    ScreenFixture fixture(dialer);
+    fixture.book.add(makeHost(QStringLiteral("one"), QStringLiteral("one.example")));
+    TerminalScreen* screen = fixture.open();
+    SessionBook other(dialer, [](Diagnostic) {}, [] { return 20; });
+    SessionTab* elsewhere = other.add(makeHost(QStringLiteral("two"), QStringLiteral("two.example")));
+    Scope& scope = Scope::of(screen);
+
+    scope.hold(fixture.workspace.get(), &other);
+    settle();
+
+    EXPECT_EQ(screen->panes().size(), 1);
+    EXPECT_NE(screen->paneFor(elsewhere), nullptr);
+    EXPECT_EQ(screen->header()->info()->title(), QStringLiteral("two.example"));
+
+    scope.hold(fixture.workspace.get(), nullptr);
+    settle();
+
+    EXPECT_FALSE(screen->showsSessions());
+    EXPECT_TRUE(screen->panes().isEmpty());
+}
+
 struct CloseCase {
     const char* name;
     int tabs;
