@@ -491,6 +491,25 @@ TEST(Home, TogglingTheFavouriteMovesTheServerBetweenSections)
     EXPECT_FALSE(f.workspace->hosts().last().favorite);
 }
 
+TEST(Home, AddServerAndEditOpenTheServerFormAbove)
+{
+    HomeFixture f;
+    f.save(groupedServers());
+
+    QTest::mouseClick(f.home->hostsPage()->actionRow()->addServerButton(), Qt::LeftButton);
+    settle();
+    const int afterAdd = f.navigator->depth();
+    f.navigator->pop();
+    settle();
+    tileFor(f.home->hostsPage(), QStringLiteral("db"))->editAction()->trigger();
+    settle();
+
+    EXPECT_EQ(afterAdd, 2);
+    EXPECT_EQ(f.navigator->depth(), 2);
+    EXPECT_NE(f.navigator->currentPage(), f.home);
+    EXPECT_EQ(f.book.tabs().size(), 0);
+}
+
 TEST(Home, ServerActionsMenuListsItsItemsInOrder)
 {
     HomeFixture f;
