@@ -1,0 +1,30 @@
+#include "ui/connection_guide/page_column.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+
+namespace mirun::ui {
+
+QScrollArea* centredScrollColumn(QWidget* column, int maximumWidth, QMargins margins)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto* content = new QWidget;
+    content->setAttribute(Qt::WA_TranslucentBackground);
+    auto* centred = new QHBoxLayout(content);
+    centred->setContentsMargins(margins);
+    column->setMaximumWidth(maximumWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The stretches share what the column leaves over; the column takes what it can first.
+    centred->addStretch(1);
+    centred->addWidget(column, 100);
+    centred->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace mirun::ui
