@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace mirun::ui {
@@ -38,6 +39,8 @@ DropDownBox::DropDownBox(QWidget* parent) : QComboBox(parent)
     setAttribute(Qt::WA_Hover);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
+    // The styled delegate lets the popup's item rules (height, padding, rounding) apply.
+    setItemDelegate(new QStyledItemDelegate(this));
     view()->setStyleSheet(popupStyle());
     view()->setFont(AppTheme::uiFont(15));
 }

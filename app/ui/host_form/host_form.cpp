@@ -59,6 +59,7 @@ const QString saveText = QStringLiteral("Save server");
 constexpr int addressErrorLines = 3;
 constexpr int usernameErrorLines = 3;
 constexpr int portErrorLines = 2;
+constexpr int stackBelowWidth = 440;
 
 // The identity choice "Settings default" stands for no key id at all, which an invalid variant
 // keeps apart from the empty key id of "Password / verification".
@@ -171,7 +172,9 @@ void HostForm::buildFields(QVBoxLayout* column)
             m_label->setText(m_host->label);
             m_group->setText(m_host->group);
         }
-        column->addLayout(row({{m_label, 1}, {m_group, 1}}));
+        QHBoxLayout* names = row({{m_label, 1}, {m_group, 1}});
+        m_pairs.append(names);
+        column->addLayout(names);
     } else {
         m_optionsToggle = textButton(optionsText, AppIcon::expandMore, QStringLiteral("connectionOptionsToggle"));
         // The chevron follows the words, as on a disclosure.
@@ -200,7 +203,9 @@ void HostForm::buildFields(QVBoxLayout* column)
     m_identity = new DropDown(identityLabel);
     m_identity->setObjectName(QStringLiteral("identityChoice"));
     fillIdentities();
-    options->addLayout(row({{m_environment, 1}, {m_identity, 1}}));
+    QHBoxLayout* choices = row({{m_environment, 1}, {m_identity, 1}});
+    m_pairs.append(choices);
+    options->addLayout(choices);
 
     m_tmux = new SwitchRow(tmuxTitle, tmuxSubtitle);
     m_tmux->setObjectName(QStringLiteral("tmuxSwitch"));
@@ -239,6 +244,14 @@ void HostForm::buildFields(QVBoxLayout* column)
     }
     column->addStretch(1);
 
+    // The controls inside the labelled wrappers are what tests and screen readers reach.
+    for (FormField* field : {m_address, m_username, m_port, m_label, m_group}) {
+        if (field)
+            field->input()->setObjectName(field->objectName() + QStringLiteral("Input"));
+    }
+    for (DropDown* choice : {m_environment, m_identity})
+        choice->box()->setObjectName(choice->objectName() + QStringLiteral("Box"));
+
     connect(m_address->input(), &QLineEdit::textChanged, this, &HostForm::addressEdited);
     connect(m_username->input(), &QLineEdit::textChanged, this, &HostForm::clearError);
     connect(m_port->input(), &QLineEdit::textChanged, this, &HostForm::clearError);
@@ -260,6 +273,18 @@ void HostForm::buildFields(QVBoxLayout* column)
     for (FormField* field : {m_label, m_group}) {
         if (field)
             connect(field->input(), &QLineEdit::returnPressed, this, [this, field] { advanceFrom(field); });
+    }
+}
+
+void HostForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side, two drop-downs or names would be cut short in a narrow window.
+    const QBoxLayout::Direction direction = width() < stackBelowWidth ? QBoxLayout::TopToBottom
+                                                                       : QBoxLayout::LeftToRight;
+    for (QBoxLayout* pair : std::as_const(m_pairs)) {
+        if (pair->direction() != direction)
+            pair->setDirection(direction);
     }
 }
 

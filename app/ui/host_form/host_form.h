@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 
@@ -93,6 +94,9 @@ signals:
     // The connection guide is about to be opened from the form.
     void guideRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildFields(QVBoxLayout* column);
     void fillIdentities();
@@ -126,6 +130,8 @@ private:
     SwitchRow* m_favorite = nullptr;
     QPushButton* m_forget = nullptr;
     QPushButton* m_submit = nullptr;
+    // Rows of two fields that stack in a narrow form.
+    QList<QBoxLayout*> m_pairs;
 };
 
 } // namespace mirun::ui

@@ -5,9 +5,11 @@
 #include "support/qt_printers.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/connection_guide/connection_guide.h"
+#include "ui/host_form/drop_down.h"
 #include "ui/host_form/host_form_fixture.h"
 
 #include <QDir>
+#include <QAbstractItemView>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -105,6 +107,14 @@ TEST_F(HostFormScreenshots, QuickConnectDialog)
     saveShot(*window, QStringLiteral("quick_connect_short"));
     window->resize(420, 720);
     saveShot(*window, QStringLiteral("quick_connect_narrow"));
+
+    window->resize(1280, 720);
+    settle();
+    dialog->form()->identityChoice()->box()->showPopup();
+    settle();
+    QWidget* popup = dialog->form()->identityChoice()->box()->view()->window();
+    saveShot(*popup, QStringLiteral("quick_connect_identity_popup"));
+    dialog->form()->identityChoice()->box()->hidePopup();
     dialog->dismiss();
 }
 

@@ -341,6 +341,24 @@ TEST_F(HostFormTest, ANewServerStartsUnlabeledWithTheSettingsDefaultAndSwitchesO
     navigator->pop();
 }
 
+TEST_F(HostFormTest, PairedFieldsStackInANarrowWindowAndSitSideBySideInAWideOne)
+{
+    HostForm* form = openPage();
+    ASSERT_NE(form, nullptr);
+    const auto top = [form](QWidget* widget) { return widget->mapTo(form, QPoint()).y(); };
+    EXPECT_EQ(top(form->environmentChoice()), top(form->identityChoice()));
+    EXPECT_EQ(top(form->labelField()), top(form->groupField()));
+
+    window->resize(400, 720);
+    settle();
+
+    EXPECT_LT(top(form->environmentChoice()), top(form->identityChoice()));
+    EXPECT_LT(top(form->labelField()), top(form->groupField()));
+    // The user name and port stay on one line: a port is short.
+    EXPECT_EQ(top(form->usernameField()), top(form->portField()));
+    navigator->pop();
+}
+
 struct IdentityCase {
     const char* name;
     // The choice's shown text.
