@@ -13,8 +13,10 @@
 #include "ui/home/sessions_page.h"
 #include "ui/root/scope.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFontInfo>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QInputMethod>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -112,6 +114,7 @@ Home::Home(QWidget* parent)
     m_rebuild.setSingleShot(true);
     m_rebuild.setInterval(0);
     connect(&m_rebuild, &QTimer::timeout, this, &Home::rebuild);
+    followApplicationText();
     applyLayout();
 }
 
@@ -124,9 +127,24 @@ int Home::currentTab() const
 
 void Home::setTextScale(qreal scale)
 {
+    m_textScaleSet = true;
+    applyTextScale(scale);
+}
+
+void Home::applyTextScale(qreal scale)
+{
     m_textScale = scale;
     m_hosts->setTextScale(scale);
     m_sessions->setTextScale(scale);
+}
+
+void Home::followApplicationText()
+{
+    if (m_textScaleSet)
+        return;
+    const qreal scale = HomeLayout::textScaleFor(QFontInfo(QApplication::font()).pixelSize());
+    if (!qFuzzyCompare(scale, m_textScale))
+        applyTextScale(scale);
 }
 
 QString Home::query() const
@@ -155,12 +173,17 @@ bool Home::event(QEvent* event)
     // The home page is made before it is placed under the application's Scope.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         attachScope();
+    // Under a style sheet a new application font reaches no widget by an event of its own, so
+    // the text size is read again whenever the screen is shown or resized.
+    if (event->type() == QEvent::Show || event->type() == QEvent::ApplicationFontChange)
+        followApplicationText();
     return handled;
 }
 
 void Home::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    followApplicationText();
     applyLayout();
 }
 

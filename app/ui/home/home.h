@@ -37,8 +37,8 @@ public:
 
     int currentTab() const;
     HomeLayout layoutClass() const { return m_layout; }
-    // The text scale factor (1 by default): larger text stacks the action buttons and drops the
-    // session cards' artwork.
+    // The text scale factor: larger text stacks the action buttons and drops the session cards'
+    // artwork. It follows the application's text size unless set here.
     qreal textScale() const { return m_textScale; }
     void setTextScale(qreal scale);
     // The search text of the Hosts tab, trimmed and lower-cased.
@@ -65,6 +65,8 @@ protected:
 
 private:
     void selectTab(int index);
+    void applyTextScale(qreal scale);
+    void followApplicationText();
     void applyLayout();
     void attachScope();
     void followSources();
@@ -73,6 +75,7 @@ private:
 
     HomeLayout m_layout;
     qreal m_textScale = 1.0;
+    bool m_textScaleSet = false;
     bool m_layoutApplied = false;
 
     NavigationRail* m_rail;

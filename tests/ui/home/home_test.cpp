@@ -16,6 +16,7 @@
 #include "ui/terminal_screen/terminal_screen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -192,6 +193,27 @@ TEST(Home, ActionButtonsStackWithLargeTextEvenWhenWide)
     EXPECT_EQ(quick.width(), row->width());
     EXPECT_EQ(add.width(), row->width());
     EXPECT_GE(row->height(), 2 * HomeActionRow::buttonHeight + ActionRowLayout::stackedGap);
+}
+
+TEST(Home, TextScaleFollowsTheApplicationsTextSize)
+{
+    HomeFixture f;
+    const QFont original = QApplication::font();
+    const qreal before = f.home->textScale();
+
+    QApplication::setFont(AppTheme::uiFont(21));
+    f.resize(QSize(1200, 720));
+    const qreal larger = f.home->textScale();
+    const bool stacked = f.home->hostsPage()->actionRow()->arrangement().stacked;
+    QApplication::setFont(original);
+    f.resize(QSize(1280, 720));
+
+    EXPECT_DOUBLE_EQ(before, 1.0);
+    EXPECT_DOUBLE_EQ(larger, 1.5);
+    EXPECT_TRUE(stacked);
+    EXPECT_DOUBLE_EQ(f.home->textScale(), 1.0);
+    EXPECT_DOUBLE_EQ(HomeLayout::textScaleFor(14), 1.0);
+    EXPECT_DOUBLE_EQ(HomeLayout::textScaleFor(0), 1.0);
 }
 
 TEST(Home, NarrowActionRowSharesItsWidth)
