@@ -12,6 +12,9 @@
 #include "ui/home/message_panel.h"
 #include "ui/home/session_card_list.h"
 #include "ui/home/sessions_page.h"
+#include "ui/host_form/form_field.h"
+#include "ui/host_form/host_form.h"
+#include "ui/host_form/quick_connect_dialog.h"
 #include "ui/session_card/session_card.h"
 #include "ui/terminal_screen/terminal_screen.h"
 
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,6 +142,81 @@ TEST(Home, CtrlNRunsQuickConnectOnlyInTheWideLayout)
 
         EXPECT_EQ(started.count(), c.runs) << c.width;
     }
+}
+
+QuickConnectDialog* quickConnectDialog(const HomeFixture& f)
+{
+    settle();
+    return f.navigator->findChild<QuickConnectDialog*>();
+}
+
+void connectTo(QuickConnectDialog* dialog, const QString& address)
+{
+    dialog->form()->addressField()->input()->setText(address);
+    QTest::mouseClick(dialog->connectButton(), Qt::LeftButton);
+    settle();
+    settle();
+}
+
+TEST(Home, QuickConnectOpensAnUnsavedSessionInTheTerminalScreen)
+{
+    enum class Start { hostsButton, sessionsButton, shortcut };
+    for (const Start start : {Start::hostsButton, Start::sessionsButton, Start::shortcut}) {
+        HomeFixture f;
+        switch (start) {
+        case Start::hostsButton:
+            QTest::mouseClick(f.home->hostsPage()->actionRow()->quickConnectButton(), Qt::LeftButton);
+            break;
+        case Start::sessionsButton:
+            QTest::mouseClick(f.home->rail()->item(Home::sessionsTab), Qt::LeftButton);
+            QTest::mouseClick(f.home->sessionsPage()->quickConnectButton(), Qt::LeftButton);
+            break;
+        case Start::shortcut:
+            QTest::keyClick(f.home->hostsPage()->searchField(), Qt::Key_N, Qt::ControlModifier);
+            break;
+        }
+        QuickConnectDialog* dialog = quickConnectDialog(f);
+        ASSERT_NE(dialog, nullptr) << int(start);
+
+        connectTo(dialog, QStringLiteral("root@10.0.0.9"));
+
+        ASSERT_EQ(f.book.tabs().size(), 1);
+        EXPECT_EQ(f.book.tabs().front()->host().endpoint.display(), QStringLiteral("root@10.0.0.9"));
+        EXPECT_EQ(f.book.active(), f.book.tabs().front());
+        EXPECT_TRUE(f.workspace->hosts().isEmpty());
+        EXPECT_NE(qobject_cast<TerminalScreen*>(f.navigator->currentPage()), nullptr);
+    }
+}
+
+TEST(Home, DismissedQuickConnectDoesNothing)
+{
+    HomeFixture f;
+    QTest::mouseClick(f.home->hostsPage()->actionRow()->quickConnectButton(), Qt::LeftButton);
+    QuickConnectDialog* dialog = quickConnectDialog(f);
+    ASSERT_NE(dialog, nullptr);
+
+    dialog->dismiss();
+    settle();
+
+    EXPECT_TRUE(f.book.tabs().isEmpty());
+    EXPECT_EQ(f.navigator->currentPage(), f.home);
+}
+
+TEST(Home, AHostReturnedAfterTheHomeScreenWentAwayIsDropped)
+{
+    HomeFixture f;
+    QTest::mouseClick(f.home->hostsPage()->actionRow()->quickConnectButton(), Qt::LeftButton);
+    QuickConnectDialog* dialog = quickConnectDialog(f);
+    ASSERT_NE(dialog, nullptr);
+    QPointer<Home> home(f.home);
+    f.navigator->setRoot(new QWidget);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(home.isNull());
+
+    connectTo(dialog, QStringLiteral("root@10.0.0.9"));
+
+    EXPECT_TRUE(f.book.tabs().isEmpty());
+    EXPECT_EQ(qobject_cast<TerminalScreen*>(f.navigator->currentPage()), nullptr);
 }
 
 TEST(Home, CtrlNWaitsWhileADialogIsOpen)
