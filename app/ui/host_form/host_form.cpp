@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcHostForm, "mirun.ui.hostform")
@@ -368,6 +369,19 @@ void HostForm::setOptionsExpanded(bool expanded)
     }
 }
 
+void HostForm::revealAndFocus(FormField* field)
+{
+    field->input()->setFocus(Qt::OtherFocusReason);
+    // The Save button can be far below the field in a short window; the message must be seen.
+    for (QWidget* widget = field->parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(widget)) {
+            area->widget()->layout()->activate();
+            area->ensureWidgetVisible(field, 0, 24);
+            break;
+        }
+    }
+}
+
 FormField* HostForm::fieldFor(EndpointField field) const
 {
     switch (field) {
@@ -409,7 +423,7 @@ QCoro::Task<> HostForm::submit()
     } catch (const EndpointInputError& error) {
         m_error = error;
         rebuild();
-        fieldFor(error.field())->input()->setFocus(Qt::OtherFocusReason);
+        revealAndFocus(fieldFor(error.field()));
         co_return;
     }
     const Host host = buildHost(*endpoint);

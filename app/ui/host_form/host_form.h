@@ -106,6 +106,8 @@ private:
     void advanceFrom(FormField* field);
     void setOptionsExpanded(bool expanded);
     FormField* fieldFor(EndpointField field) const;
+    // Focuses the field and scrolls it into view.
+    void revealAndFocus(FormField* field);
     Host buildHost(const Endpoint& endpoint) const;
     void startForget();
 

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -356,6 +357,27 @@ TEST_F(HostFormTest, PairedFieldsStackInANarrowWindowAndSitSideBySideInAWideOne)
     EXPECT_LT(top(form->labelField()), top(form->groupField()));
     // The user name and port stay on one line: a port is short.
     EXPECT_EQ(top(form->usernameField()), top(form->portField()));
+    navigator->pop();
+}
+
+TEST_F(HostFormTest, AnErrorOutOfViewIsScrolledIntoView)
+{
+    window->resize(700, 320);
+    HostForm* form = openPage();
+    ASSERT_NE(form, nullptr);
+    auto* scroll = navigator->currentPage()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    ASSERT_GT(scroll->verticalScrollBar()->value(), 0);
+
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    settle();
+
+    ASSERT_EQ(form->addressField()->error(), QStringLiteral("Enter a hostname or IP address."));
+    const QRect field(form->addressField()->mapTo(scroll->viewport(), QPoint()), form->addressField()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(field));
+    EXPECT_TRUE(hasFocus(form->addressField()));
     navigator->pop();
 }
 
