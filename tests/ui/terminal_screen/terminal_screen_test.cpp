@@ -6,6 +6,10 @@
 #include "support/sessions/test_dialers.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/host_form/host_form.h"
+#include "ui/host_form/host_form_page.h"
+#include "ui/host_form/form_field.h"
+#include "ui/host_form/quick_connect_dialog.h"
 #include "ui/terminal_screen/chrome_button.h"
 #include "ui/terminal_screen/connection_banner.h"
 #include "ui/terminal_screen/connection_header.h"
@@ -16,6 +20,7 @@
 #include "ui/terminal_screen/session_screen_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -279,6 +284,51 @@ TEST(TerminalScreen, SessionMenuOffersSaveServerOnlyUntilTheHostIsSaved)
 
     EXPECT_EQ(menuTexts(menu), (QStringList{QStringLiteral("Quick Connect"), QStringLiteral("Snippets"),
                                             QStringLiteral("New session"), QStringLiteral("Close session")}));
+}
+
+TEST(TerminalScreen, QuickConnectOpensATabForTheServerTyped)
+{
+    UnreachableDialer dialer;
+    ScreenFixture fixture(dialer);
+    fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example")));
+    TerminalScreen* screen = fixture.open();
+
+    menuAction(screen->header()->sessionMenu(), QStringLiteral("Quick Connect"))->trigger();
+    screen->header()->sessionMenu()->menu()->hide();
+    settle();
+    auto* dialog = fixture.dialog<QuickConnectDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->form()->addressField()->input()->setText(QStringLiteral("ops@203.0.113.10"));
+    dialog->connectButton()->click();
+    ASSERT_TRUE(mirun::testing::waitUntil([&] { return fixture.book.tabs().size() == 2; }));
+    settle();
+
+    EXPECT_EQ(fixture.book.active()->host().endpoint.display(), QStringLiteral("ops@203.0.113.10"));
+    EXPECT_EQ(screen->header()->info()->title(), QStringLiteral("203.0.113.10"));
+    EXPECT_EQ(fixture.navigator->currentPage(), screen);
+}
+
+TEST(TerminalScreen, SaveServerOpensTheServerFormWithTheSessionsAddress)
+{
+    UnreachableDialer dialer;
+    ScreenFixture fixture(dialer);
+    const Host host = makeHost(QStringLiteral("web"), QStringLiteral("web.example"));
+    fixture.book.add(host);
+    TerminalScreen* screen = fixture.open();
+
+    menuAction(screen->header()->sessionMenu(), QStringLiteral("Save server"))->trigger();
+    screen->header()->sessionMenu()->menu()->hide();
+    settle();
+    auto* page = qobject_cast<HostFormPage*>(fixture.navigator->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->form()->addressField()->input()->text(), QStringLiteral("web.example"));
+    EXPECT_TRUE(page->form()->addressField()->input()->isReadOnly());
+    page->form()->submitButton()->click();
+    ASSERT_TRUE(mirun::testing::waitUntil([&] { return fixture.workspace->isSaved(host); }));
+    settle();
+
+    EXPECT_EQ(fixture.navigator->currentPage(), screen);
+    EXPECT_FALSE(menuTexts(screen->header()->sessionMenu()).contains(QStringLiteral("Save server")));
 }
 
 TEST(TerminalScreen, SnippetsAndFilesNeedAConnection)
