@@ -12,10 +12,14 @@
 #include "support/storage/memory_secure_store.h"
 #include "ui/common/navigator.h"
 #include "ui/home/home.h"
+#include "ui/home/host_tile.h"
+#include "ui/home/hosts_page.h"
 #include "ui/root/scope.h"
 #include "ui/ui_test_window.h"
 
 #include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -42,6 +46,49 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+// Types a command line into a session's shell and presses Enter.
+inline void runInShell(SessionTab& tab, const QString& command)
+{
+    tab.terminal().textInput(command);
+    tab.terminal().keyInput(TerminalKey::enter, false, false, false);
+}
+
+// Four servers in the groups infra, Infra and none, one of them in production.
+inline QList<Host> groupedServers()
+{
+    return {
+        savedHost(QStringLiteral("a1"), QStringLiteral("api-1"), QStringLiteral("deploy@10.0.0.5"), QStringLiteral("infra")),
+        savedHost(QStringLiteral("a2"), QStringLiteral("api-2"), QStringLiteral("deploy@10.0.0.6"), QStringLiteral("infra")),
+        savedHost(QStringLiteral("db"), QStringLiteral("db"), QStringLiteral("root@db.example.org"), QStringLiteral("Infra"),
+                  false, QStringLiteral("Production")),
+        savedHost(QStringLiteral("nl"), QString(), QStringLiteral("me@bastion.example.org")),
+    };
+}
+
+inline QStringList tileTitles(const ui::HostsPage* page)
+{
+    QStringList titles;
+    for (const ui::HostTile* tile : page->tiles())
+        titles.append(tile->title());
+    return titles;
+}
+
+inline ui::HostTile* tileFor(const ui::HostsPage* page, const QString& id)
+{
+    for (ui::HostTile* tile : page->tiles()) {
+        if (tile->host().id == id)
+            return tile;
+    }
+    return nullptr;
+}
+
+inline void typeSearch(ui::HostsPage* page, const QString& text)
+{
+    page->searchField()->clear();
+    QTest::keyClicks(page->searchField(), text);
+    settle();
 }
 
 struct HomeFixture {

@@ -70,10 +70,18 @@ struct LiveHome {
         live.environment = QStringLiteral("Staging");
         online = home.book.add(live);
         EXPECT_TRUE(waitUntil([this] { return online->status() == SessionStatus::online; }));
-        EXPECT_TRUE(waitUntil([this] { return online->terminal().terminal().cursorColumn().value > 0; }));
-        QTest::qWait(300);
-        online->terminal().write("\x1b[2J\x1b[H\x1b[32mok\x1b[0m  deployed build 2417 in 38s\r\n"
-                                 "runner@build:~/app$ git status");
+        // A finished command's last line above the prompt, and a command being typed.
+        mirun::testing::runInShell(
+            *online, QStringLiteral("printf '\\033[2J\\033[H\\033[32mok\\033[0m  deployed build 2417 in 38s\\n'"));
+        waitUntil([this] {
+            return ShellPreviewLines::read(online->terminal().terminal(), true).above.startsWith(QStringLiteral("ok"));
+        });
+        QTest::qWait(200);
+        online->terminal().textInput(QStringLiteral("git status"));
+        waitUntil([this] {
+            return ShellPreviewLines::read(online->terminal().terminal(), true).beforeCursor.endsWith(
+                QStringLiteral("git status"));
+        });
         // A server that refuses at once: port 9 on this machine has no listener.
         home.book.add(savedHost(QStringLiteral("pi"), QStringLiteral("pi-hole"), QStringLiteral("pi@127.0.0.1:9"),
                                 QStringLiteral("Home"), false, QStringLiteral("Development")));

@@ -246,10 +246,12 @@ TEST(SessionCard, OnlineSessionIsGreenWithColouredArtAndACursorInItsPreview)
     target.label = QStringLiteral("test server");
     SessionTab* tab = book.add(target);
     ASSERT_TRUE(waitUntil([tab] { return tab->status() == SessionStatus::online; }));
-    // The shell's own prompt first, so it cannot land after the lines written here.
-    ASSERT_TRUE(waitUntil([tab] { return tab->terminal().terminal().cursorColumn().value > 0; }));
-    QTest::qWait(300);
-    tab->terminal().write("\x1b[2J\x1b[Hprevious line\r\nme@test:~$ ");
+    // The shell clears its screen, prints a line and then its prompt, with the cursor after it.
+    mirun::testing::runInShell(*tab, QStringLiteral("printf '\\033[2J\\033[Hprevious line\\n'"));
+    ASSERT_TRUE(waitUntil([tab] {
+        const ShellPreviewLines lines = ShellPreviewLines::read(tab->terminal().terminal(), true);
+        return lines.above == QStringLiteral("previous line") && !lines.beforeCursor.isEmpty();
+    }));
     const auto compact = shownCard(tab, true, 420);
     const auto full = shownCard(tab, false, 520);
     QTest::qWait(ShellPreview::refreshIntervalMs * 2);
@@ -261,7 +263,7 @@ TEST(SessionCard, OnlineSessionIsGreenWithColouredArtAndACursorInItsPreview)
     const ShellPreviewLines& lines = full->preview()->lines();
     EXPECT_EQ(int(lines.mark), int(ShellPreviewLines::Mark::block));
     EXPECT_EQ(lines.above, QStringLiteral("previous line"));
-    EXPECT_EQ(lines.beforeCursor, QStringLiteral("me@test:~$ "));
+    EXPECT_FALSE(lines.beforeCursor.trimmed().isEmpty());
     const QImage picture = full->preview()->grab().toImage();
     bool cursorDrawn = false;
     for (int y = 0; y < picture.height() && !cursorDrawn; ++y) {
