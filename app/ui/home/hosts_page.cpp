@@ -142,6 +142,13 @@ void HostsPage::rebuild(Workspace* workspace, SessionBook* book)
 
 void HostsPage::rebuildList()
 {
+    // The workspace also notifies for things the list does not show (a logged connection event);
+    // tiles are then left alone, so an open "Server actions" menu or the focus stays put.
+    const QList<Host> hosts = m_workspace ? m_workspace->hosts() : QList<Host>();
+    if (m_shown && m_shown->hosts == hosts && m_shown->query == m_query)
+        return;
+    m_shown = Shown{hosts, m_query};
+
     keepScrollPosition();
     while (QLayoutItem* item = m_listLayout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -151,7 +158,6 @@ void HostsPage::rebuildList()
         }
         delete item;
     }
-    const QList<Host> hosts = m_workspace ? m_workspace->hosts() : QList<Host>();
     if (hosts.isEmpty()) {
         auto* empty = new MessagePanel(noServersTitle, noServersText);
         empty->setObjectName(QStringLiteral("noSavedServers"));

@@ -4,9 +4,12 @@
 // saved servers with their search, grouped as HostListModel says. The search text is the
 // tab's own state and survives tab switches and rebuilds.
 
+#include "core/models/host.h"
 #include "ui/home/home_page_frame.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -60,9 +63,16 @@ private:
     void rebuildList();
     void keepScrollPosition();
 
+    // What the list was last built from.
+    struct Shown {
+        QList<Host> hosts;
+        QString query;
+    };
+
     QPointer<QWidget> m_context;
     QPointer<Workspace> m_workspace;
     QString m_query;
+    std::optional<Shown> m_shown;
     bool m_twoColumns = false;
     HomeActionRow* m_actions;
     QBoxLayout* m_columns;

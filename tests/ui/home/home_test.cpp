@@ -6,6 +6,7 @@
 #include "ui/common/app_bar_page.h"
 #include "ui/home/home_action_row.h"
 #include "ui/home/home_navigation.h"
+#include "ui/home/host_tile.h"
 #include "ui/home/hosts_page.h"
 #include "ui/home/message_panel.h"
 #include "ui/home/session_card_list.h"
@@ -302,6 +303,20 @@ TEST(Home, SearchFiltersTheListAndLeavesActiveSessionsAlone)
     EXPECT_TRUE(hosts->tiles().isEmpty());
     EXPECT_EQ(hosts->sessions()->cards().size(), 1);
     EXPECT_TRUE(hosts->sessions()->cards().first()->isVisible());
+}
+
+TEST(Home, ChangesTheListDoesNotShowLeaveItsTilesAlone)
+{
+    HomeFixture f;
+    f.save(groupedServers());
+    const QList<HostTile*> before = f.home->hostsPage()->tiles();
+
+    f.workspace->log(Diagnostic::connectionStarted);
+    f.book.add(groupedServers().at(0));
+    settle();
+
+    EXPECT_EQ(f.home->hostsPage()->tiles(), before);
+    EXPECT_EQ(f.home->hostsPage()->sessions()->cards().size(), 1);
 }
 
 TEST(Home, ScrollPositionSurvivesATabSwitchAndARebuild)
