@@ -5,6 +5,7 @@
 #include "home_fixture.h"
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
+#include "ui/home/home_action_row.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/hosts_page.h"
 #include "ui/home/session_card_list.h"
@@ -123,6 +124,17 @@ TEST(HomeScreenshots, NarrowHostsTab)
     save(*live.home.window, QStringLiteral("home-narrow"));
 
     EXPECT_TRUE(live.home.home->bar()->isVisible());
+}
+
+TEST(HomeScreenshots, NarrowHostsTabWithLargeText)
+{
+    LiveHome live(QSize(600, 800));
+    live.home.home->setTextScale(1.6);
+
+    save(*live.home.window, QStringLiteral("home-narrow-large-text"));
+
+    EXPECT_TRUE(live.home.home->hostsPage()->actionRow()->arrangement().stacked);
+    EXPECT_FALSE(live.home.home->hostsPage()->sessions()->cards().first()->showsArt());
 }
 
 TEST(HomeScreenshots, SessionsTabWithPreviews)
