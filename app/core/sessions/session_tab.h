@@ -11,6 +11,7 @@
 #include "core/sessions/phone_terminal.h"
 #include "core/sessions/session_dialer.h"
 #include "core/sessions/session_types.h"
+#include "core/terminal/terminal_controller.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -39,6 +40,8 @@ public:
     const std::optional<QString>& directory() const { return m_directory; }
     PhoneTerminal& terminal() { return m_terminal; }
     const PhoneTerminal& terminal() const { return m_terminal; }
+    // The selection and search highlights, kept with the tab so they survive tab switches.
+    TerminalController& controller() { return m_controller; }
 
     SessionStatus status() const { return m_status; }
     // The failure that ended the last attempt; null while connecting, online, or after the shell
@@ -70,6 +73,7 @@ private:
     Host m_host;
     std::optional<QString> m_directory;
     PhoneTerminal m_terminal;
+    TerminalController m_controller{m_terminal.terminal()};
     SessionStatus m_status = SessionStatus::connecting;
     std::exception_ptr m_error;
     std::optional<ShellKind> m_shell;
