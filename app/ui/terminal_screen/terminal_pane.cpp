@@ -60,6 +60,10 @@ TerminalPane::TerminalPane(SessionTab* tab, QStringList keys, double fontSize, b
     m_view->setObjectName(QStringLiteral("terminalView"));
     m_view->setAccessibleName(QStringLiteral("Terminal"));
     m_view->setPadding(TerminalView::defaultPadding);
+    // In a short window the pane gives way before the page's banner and chrome do; the terminal
+    // keeps at least one row.
+    m_view->setMinimumSize(1, 1);
+    setMinimumSize(1, 1);
     m_view->viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
     m_view->viewport()->installEventFilter(this);
     m_view->setKeyHandler([this](QKeyEvent* event) { return handleKey(event); });

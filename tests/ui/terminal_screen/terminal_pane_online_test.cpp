@@ -63,16 +63,17 @@ TEST_F(TerminalPaneOnline, CtrlCReachesTheShellEvenWithASelectionAndCtrlShiftCCo
 {
     TerminalPane* pane = openShell();
     ASSERT_FALSE(pane->view()->isReadOnly());
-    QTest::keyClicks(pane->view(), QStringLiteral("cat"));
+    // Once "ready" shows, the foreground job is the shell that becomes cat: an interrupt ends it.
+    QTest::keyClicks(pane->view(), QStringLiteral("sh -c 'echo ready-$((1+1)); exec cat'"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
-    QTest::qWait(500); // let cat start
+    ASSERT_TRUE(screenShows(QStringLiteral("ready-2")));
     pane->useTool(TerminalTool::selectAll);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
     QTest::keyClick(pane->view(), Qt::Key_C, Qt::ControlModifier);
     const QString clipboardAfterInterrupt = QGuiApplication::clipboard()->text();
     // The interrupt flushes pending input, so type only at the next prompt.
-    waitUntil([&] { return test::bufferText(*tab).count(QLatin1Char('$')) >= 2; });
+    waitUntil([&] { return test::bufferText(*tab).trimmed().endsWith(QLatin1Char('$')); });
     // With cat still running, this line would only be echoed back, not evaluated.
     QTest::keyClicks(pane->view(), QStringLiteral("echo alive-$((2+3))"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
