@@ -472,6 +472,12 @@ TEST(TerminalScreen, ChangedHostKeyShowsBothFingerprintsAndFailsAgainOnReconnect
     EXPECT_TRUE(sentence->isVisible());
     EXPECT_TRUE(banner->reconnectButton()->isVisible());
     EXPECT_LE(banner->height(), int(fixture.window->height() * ConnectionBanner::panelHeightShare) + 1);
+    // A selected fingerprint stays selected through the rebuilds of unrelated events.
+    auto* fingerprints = banner->findChild<QLabel*>(QStringLiteral("hostKeyFingerprints"));
+    fingerprints->setSelection(12, 20);
+    fixture.workspace->log(Diagnostic::connectionStarted);
+    settle();
+    EXPECT_EQ(fingerprints->selectedText(), fingerprints->text().mid(12, 20));
     // A short window keeps the panel to its share; the rest scrolls.
     fixture.window->resize(fixture.window->width(), 320);
     settle();
