@@ -329,6 +329,14 @@ void SshdServer::thaw()
     signalAll(SIGCONT);
 }
 
+void SshdServer::dropConnections()
+{
+    if (m_pid <= 0)
+        return;
+    for (const pid_t pid : descendants(m_pid))
+        ::kill(pid, SIGKILL);
+}
+
 void SshdServer::stop()
 {
     if (m_pid <= 0)

@@ -50,6 +50,9 @@ public:
     // SIGSTOP / SIGCONT for the listener and every connection process it started.
     void freeze();
     void thaw();
+    // Kills every connection process (the connections drop without a goodbye); the listener
+    // keeps accepting new ones.
+    void dropConnections();
     // Stops the listener and its connection processes; the port then refuses connections.
     void stop();
 
