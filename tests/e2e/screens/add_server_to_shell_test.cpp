@@ -159,7 +159,7 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(waitUntil([&] { return bufferText(tab->terminal().terminal()).contains(QLatin1Char('$')); }));
     view->setFocus();
-    QTest::keyClicks(view, QStringLiteral("ls -la /"));
+    QTest::keyClicks(view, QStringLiteral("ls -la"));
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return bufferText(tab->terminal().terminal()).contains(QStringLiteral("total ")); }))
         << bufferText(tab->terminal().terminal()).toStdString();
@@ -169,7 +169,7 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
     int commandColumn = 0;
     for (int line = 0; line < buffer.lineCount(); ++line) {
         const QString text = buffer.text(Row{line}, Column{0}, Row{line}, Column{buffer.columns()});
-        const qsizetype at = text.indexOf(QStringLiteral("ls -la /"));
+        const qsizetype at = text.indexOf(QStringLiteral("ls -la"));
         if (at >= 0) {
             commandRow = Row{line};
             commandColumn = int(at);
@@ -177,7 +177,8 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
         }
     }
     ASSERT_TRUE(commandRow.has_value());
-    view->scrollToBottom();
+    // The command's line in view, wherever the output left it.
+    view->setScrollOffset(commandRow->value * view->lineHeight());
     QTest::qWait(50);
     const QImage painted = view->viewport()->grab().toImage();
     const QString folder = QString::fromUtf8(MIRUN_BUILD_DIR) + QStringLiteral("/screenshots");
