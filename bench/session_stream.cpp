@@ -93,20 +93,29 @@ int main(int argc, char* argv[])
     keyFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     server.authorizeKey(SshdServer::keyUser(),
                         readPrivateKey(QStringLiteral("bench"), keyText, std::nullopt).publicKey);
-    QProcess ssh;
-    ssh.setStandardInputFile(QProcess::nullDevice());
-    ssh.setStandardOutputFile(QProcess::nullDevice());
+    // Without a terminal (the figure asked for) and with one (`-tt`), as a session has: the
+    // server's pty layer costs a good part of the difference.
+    const auto openSsh = [&](bool terminal) {
+        QStringList arguments{QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
+                              QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"),
+                              QStringLiteral("UserKnownHostsFile=/dev/null"), QStringLiteral("-o"),
+                              QStringLiteral("BatchMode=yes"), QStringLiteral("-i"), keyPath, QStringLiteral("-p"),
+                              QString::number(server.port())};
+        if (terminal)
+            arguments.append(QStringLiteral("-tt"));
+        arguments << SshdServer::keyUser() + QStringLiteral("@127.0.0.1") << QStringLiteral("cat ") + flood;
+        QProcess ssh;
+        ssh.setStandardInputFile(QProcess::nullDevice());
+        ssh.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        ssh.start(QStringLiteral("ssh"), arguments);
+        ssh.waitForFinished(600000);
+        return timer.nsecsElapsed() / 1e9;
+    };
+    const double openSshSeconds = openSsh(false);
+    const double openSshTerminalSeconds = openSsh(true);
     QElapsedTimer clock;
-    clock.start();
-    ssh.start(QStringLiteral("ssh"),
-              {QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
-               QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"),
-               QStringLiteral("UserKnownHostsFile=/dev/null"), QStringLiteral("-o"),
-               QStringLiteral("BatchMode=yes"), QStringLiteral("-i"), keyPath, QStringLiteral("-p"),
-               QString::number(server.port()), SshdServer::keyUser() + QStringLiteral("@127.0.0.1"),
-               QStringLiteral("cat ") + flood});
-    ssh.waitForFinished(600000);
-    const double openSshSeconds = clock.nsecsElapsed() / 1e9;
 
     // A session tab.
     PasswordDialer dialer;
@@ -122,7 +131,7 @@ int main(int argc, char* argv[])
     waitUntil([] { return false; }, 500); // the prompt
     StallMeter meter;
     meter.start();
-    clock.restart();
+    clock.start();
     tab->terminal().textInput(QStringLiteral("exec cat ") + flood);
     tab->terminal().keyInput(TerminalKey::enter, false, false, false);
     waitUntil([&] { return tab->status() == SessionStatus::offline; }, 600000);
@@ -131,9 +140,10 @@ int main(int argc, char* argv[])
 
     std::printf(
         "cat of %.0f MB: session into the terminal %.2f s (%.0f MB/s), ssh cat > /dev/null %.2f s "
-        "(%.0f MB/s), ratio %.2f; longest event-loop stall while streaming %.1f ms (target < 50 "
-        "ms)\n",
+        "(%.0f MB/s), ratio %.2f; ssh -tt cat > /dev/null %.2f s (%.0f MB/s), ratio %.2f; longest "
+        "event-loop stall while streaming %.1f ms (target < 50 ms)\n",
         fileBytes / 1e6, sessionSeconds, fileBytes / 1e6 / sessionSeconds, openSshSeconds,
-        fileBytes / 1e6 / openSshSeconds, sessionSeconds / openSshSeconds, stall);
+        fileBytes / 1e6 / openSshSeconds, sessionSeconds / openSshSeconds, openSshTerminalSeconds,
+        fileBytes / 1e6 / openSshTerminalSeconds, sessionSeconds / openSshTerminalSeconds, stall);
     return 0;
 }
