@@ -22,6 +22,12 @@ QFont ChromeButton::labelFont()
     return AppTheme::uiFont(15, QFont::Medium);
 }
 
+int ChromeButton::labelledWidth(int iconSize, const QString& label)
+{
+    const int width = 2 * labelledSidePadding + iconSize + iconLabelGap + QFontMetrics(labelFont()).horizontalAdvance(label);
+    return qMax(minimumSide, width);
+}
+
 void ChromeButton::setCompact(bool compact)
 {
     if (m_compact == compact)

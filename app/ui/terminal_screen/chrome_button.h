@@ -15,6 +15,8 @@ public:
     static constexpr int minimumSide = 40;
     static constexpr int radius = 5;
     static constexpr int iconLabelGap = 9;
+    static constexpr int labelledSidePadding = 18;
+    static constexpr int compactSidePadding = 8;
 
     // Without a label (or when compact) only the icon is shown.
     ChromeButton(QIcon icon, int iconSize, const QString& label, QWidget* parent = nullptr);
@@ -27,6 +29,8 @@ public:
 
     // The label font: 15, weight 500.
     static QFont labelFont();
+    // The width of a labelled (not compact) button.
+    static int labelledWidth(int iconSize, const QString& label);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -34,7 +38,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int sidePadding() const { return m_compact ? 8 : 18; }
+    int sidePadding() const { return m_compact ? compactSidePadding : labelledSidePadding; }
     bool showsLabel() const { return !m_compact && !m_label.isEmpty(); }
 
     QIcon m_icon;

@@ -131,9 +131,21 @@ int TerminalToolsBar::neededWidth()
     return int(std::ceil(text)) + 64 * tools + 50;
 }
 
+int TerminalToolsBar::labelledRowWidth() const
+{
+    int width = 2 * sidePadding;
+    for (const ChromeButton* button : m_buttons)
+        width += ChromeButton::labelledWidth(iconSize, button->label());
+    for (const ChromeDivider* divider : m_row->findChildren<ChromeDivider*>())
+        width += divider->width();
+    return width;
+}
+
 void TerminalToolsBar::updateCompact()
 {
-    const bool compact = neededWidth() > width();
+    // The rule's 64 per tool is a little under what a labelled chrome button takes; the labels
+    // also go when the labelled row itself does not fit, rather than scrolling a few pixels.
+    const bool compact = neededWidth() > width() || labelledRowWidth() > width();
     if (compact == m_compact)
         return;
     m_compact = compact;

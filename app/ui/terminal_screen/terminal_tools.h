@@ -63,6 +63,7 @@ protected:
 
 private:
     void updateCompact();
+    int labelledRowWidth() const;
 
     QScrollArea* m_scroll;
     QWidget* m_row;

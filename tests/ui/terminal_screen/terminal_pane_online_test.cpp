@@ -152,7 +152,8 @@ TEST_P(TerminalPaneScreenshot, ColouredCommandWithOpenSearch)
     QTest::keyClicks(pane->view(), QStringLiteral("printf 'deploy ok\\nbuild ok\\n'"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
     ASSERT_TRUE(screenShows(QStringLiteral("build ok")));
-    QTest::keyClicks(pane->view(), QStringLiteral("grep -n \"ok\" /var/log/$APP.log | tail -5 # recent"));
+    QTest::keyClicks(pane->view(), QStringLiteral("grep -n \"ok\" /var/log/$APP.log | tail -5 # recent"), Qt::NoModifier,
+                     20 /* ms per key, like a person typing */);
     ASSERT_TRUE(screenShows(QStringLiteral("# recent")));
     pane->useTool(TerminalTool::find);
     QTest::keyClicks(pane->searchRow()->field(), QStringLiteral("ok"));

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPointingDevice>
 #include <QTest>
 
@@ -76,6 +78,72 @@ TEST(TerminalPane, ToolsDoNothingOnAnInactivePane)
 
     EXPECT_FALSE(tab->controller().hasSelection());
     EXPECT_FALSE(pane->isSearchOpen());
+}
+
+TEST(TerminalPane, ToolsBarShowsLabelsOnlyWhenTheyFitAndScrollsWhenIconsDoNot)
+{
+    struct Case {
+        const char* name;
+        int width;
+        bool compact;
+        bool scrolls;
+    };
+    const int needed = ui::TerminalToolsBar::neededWidth();
+    const std::vector<Case> cases = {
+        {"wide", needed + 40, false, false},
+        {"one pixel short of the labels' need", needed - 1, true, false},
+        {"too narrow even for icons", 200, true, true},
+    };
+    for (const Case& c : cases) {
+        auto window = testing::shownWindow(QSize(c.width, 100));
+        auto* bar = new ui::TerminalToolsBar(window.get());
+        bar->setGeometry(0, 0, c.width, ui::TerminalToolsBar::barHeight);
+        bar->show();
+        testing::settle();
+        auto* scroll = bar->findChild<QScrollArea*>();
+
+        EXPECT_EQ(bar->isCompact(), c.compact) << c.name;
+        EXPECT_EQ(bar->button(TerminalTool::copy)->compact(), c.compact) << c.name;
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, c.scrolls) << c.name;
+        EXPECT_EQ(bar->height(), 55) << c.name;
+    }
+}
+
+// --- Focus ------------------------------------------------------------------------------------
+
+TEST(TerminalPane, APaneThatBecomesActiveTakesTheFocusAfterTheNextFrame)
+{
+    PaneFixture f;
+    SessionTab* first = f.addOfflineTab(QStringLiteral("one.example"));
+    SessionTab* second = f.addOfflineTab(QStringLiteral("two.example"));
+    TerminalPane* firstPane = f.addPane(first, 14, true);
+    TerminalPane* secondPane = f.addPane(second, 14, false);
+    const bool firstFocused = firstPane->view()->hasFocus();
+
+    firstPane->setActive(false);
+    secondPane->setActive(true);
+    testing::settle();
+
+    EXPECT_TRUE(firstFocused);
+    EXPECT_TRUE(secondPane->view()->hasFocus());
+    EXPECT_EQ(firstPane->view()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(TerminalPane, FocusStaysInAnOpenDialog)
+{
+    PaneFixture f;
+    SessionTab* tab = f.addOfflineTab();
+    TerminalPane* pane = f.addPane(tab);
+    auto review = tab->terminal().reviewAndPaste(QStringLiteral("one\ntwo"));
+    testing::settle();
+    auto* dialog = f.navigator->findChild<ui::PasteReviewDialog*>();
+    ASSERT_NE(dialog, nullptr);
+
+    pane->refocusTerminal();
+
+    EXPECT_FALSE(pane->view()->hasFocus());
+    dialog->dismiss();
+    testing::await(std::move(review));
 }
 
 // --- Tab cycling ------------------------------------------------------------------------------
