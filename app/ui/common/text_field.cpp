@@ -87,6 +87,12 @@ void TextField::setError(const QString& error)
     updateLabelColour();
 }
 
+void TextField::setErrorLines(int lines)
+{
+    m_error->setWordWrap(lines > 1);
+    m_error->setMaximumHeight(lines * m_error->fontMetrics().lineSpacing());
+}
+
 QString TextField::error() const
 {
     return m_error->isVisibleTo(this) ? m_error->text() : QString();

@@ -24,6 +24,8 @@ public:
     // Shows `error` under the input (and marks the input), or clears it when empty.
     void setError(const QString& error);
     QString error() const;
+    // Lets a long error wrap onto at most `lines` lines instead of widening the field.
+    void setErrorLines(int lines);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

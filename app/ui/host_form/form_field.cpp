@@ -20,15 +20,6 @@ FormField::FormField(const QString& label, AppIcon icon, QWidget* parent) : Form
 
 FormField::FormField(const QString& label, QWidget* parent) : TextField(label, parent), m_caption(new QLabel(this))
 {
-    // TextField's error line is the one label that is not the input's buddy. Here it may carry
-    // a message longer than a narrow field is wide, so it wraps instead of widening the form.
-    for (QLabel* line : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (line != m_caption && !line->buddy())
-            m_errorLine = line;
-    }
-    if (m_errorLine)
-        m_errorLine->setWordWrap(true);
-
     m_caption->setObjectName(QStringLiteral("caption"));
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setWordWrap(true);
@@ -66,12 +57,6 @@ void FormField::showError(const QString& error)
 {
     setError(error);
     updateCaption();
-}
-
-void FormField::setErrorLines(int lines)
-{
-    if (m_errorLine)
-        m_errorLine->setMaximumHeight(lines * m_errorLine->fontMetrics().lineSpacing());
 }
 
 void FormField::setReadOnly(bool readOnly)

@@ -24,7 +24,6 @@ public:
 
     // Shows the error (replacing the caption) or clears it when empty.
     void showError(const QString& error);
-    void setErrorLines(int lines);
 
     void setReadOnly(bool readOnly);
 
@@ -32,7 +31,6 @@ private:
     void updateCaption();
 
     QLabel* m_caption;
-    QLabel* m_errorLine = nullptr;
 };
 
 } // namespace mirun::ui
