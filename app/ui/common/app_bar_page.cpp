@@ -26,6 +26,12 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_back->setToolTip(QStringLiteral("Back"));
     m_back->setAccessibleName(QStringLiteral("Back"));
     m_back->setCursor(Qt::PointingHandCursor);
+    // A round, quiet highlight rather than the style's square focus frame.
+    m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
+                                         "QToolButton:hover, QToolButton:focus { background: %1; }"
+                                         "QToolButton:pressed { background: %2; }")
+                              .arg(QColor::fromRgba(theme.scheme.surfaceContainerHigh).name(),
+                                   QColor::fromRgba(theme.scheme.surfaceContainerHighest).name()));
 
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     m_title->setTextFormat(Qt::PlainText);
