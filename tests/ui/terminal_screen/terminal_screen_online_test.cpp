@@ -15,6 +15,7 @@
 #include "ui/terminal_screen/session_menu.h"
 #include "ui/terminal_screen/session_screen_fixture.h"
 #include "ui/terminal_screen/tab_strip.h"
+#include "ui/terminal_screen/terminal_pane.h"
 
 #include <QCursor>
 #include <QDir>
@@ -41,6 +42,12 @@ Host serverHost(const SshdServer& server, const QString& label, bool tmux = fals
     host.environment = QStringLiteral("Staging");
     host.tmux = tmux;
     return host;
+}
+
+QString screenText(const SessionTab& tab)
+{
+    const Buffer& buffer = tab.terminal().terminal().buffer();
+    return buffer.text(Row{0}, Column{0}, Row{buffer.lineCount() - 1}, Column{buffer.columns()});
 }
 
 bool online(const SessionTab* tab)
@@ -187,6 +194,11 @@ TEST(TerminalScreenScreenshots, ThreeTabsAndTheBannersAndANarrowHeader)
         ASSERT_TRUE(waitUntil([&] { return fixture.book.tabs()[1]->status() == SessionStatus::online; }));
         mirun::testing::await(fixture.book.connect(active));
         ASSERT_TRUE(online(active));
+        EXPECT_TRUE(waitUntil([active] { return screenText(*active).contains(QStringLiteral("$")); }));
+        active->terminal().textInput(QStringLiteral("ls -la /etc | head -n 16"));
+        active->terminal().keyInput(TerminalKey::enter, false, false, false);
+        EXPECT_TRUE(waitUntil([active] { return screenText(*active).contains(QStringLiteral("total")); }));
+        fixture.screen->paneFor(active)->update();
         saveScreenshot(*fixture.window, QStringLiteral("terminal-screen-three-tabs"));
 
         fixture.book.select(fixture.book.tabs()[0]);
