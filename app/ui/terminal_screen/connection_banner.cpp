@@ -16,12 +16,14 @@ namespace mirun::ui {
 namespace {
 
 const QString hostKeyTitle = QStringLiteral("Host key changed");
-const QString hostKeySentence = QStringLiteral(
-    "Connection blocked before authentication. Verify the new fingerprint with your administrator before updating "
-    "Trusted hosts.");
+const QString hostKeySentence =
+    QStringLiteral("Connection blocked before authentication. Verify the new fingerprint with your "
+                   "administrator before updating "
+                   "Trusted hosts.");
 const QString reconnectText = QStringLiteral("Reconnect");
 
-const HostKeyChanged* hostKeyChange(const std::exception_ptr& failure, std::optional<HostKeyChanged>& holder)
+const HostKeyChanged* hostKeyChange(const std::exception_ptr& failure,
+                                    std::optional<HostKeyChanged>& holder)
 {
     if (!failure)
         return nullptr;
@@ -57,12 +59,14 @@ ConnectionBanner::ConnectionBanner(QWidget* parent)
     : QWidget(parent)
     , m_strip(new QWidget)
     , m_stripText(new QLabel)
-    , m_stripReconnect(makeReconnectButton(QStringLiteral("bannerReconnect"), QStringLiteral("text")))
+    , m_stripReconnect(
+          makeReconnectButton(QStringLiteral("bannerReconnect"), QStringLiteral("text")))
     , m_panel(new QScrollArea)
     , m_panelTitle(new QLabel(hostKeyTitle))
     , m_panelFingerprints(new QLabel)
     , m_panelSentence(new QLabel(hostKeySentence))
-    , m_panelReconnect(makeReconnectButton(QStringLiteral("hostKeyReconnect"), QStringLiteral("outlined")))
+    , m_panelReconnect(
+          makeReconnectButton(QStringLiteral("hostKeyReconnect"), QStringLiteral("outlined")))
 {
     setObjectName(QStringLiteral("connectionBanner"));
     const AppTheme& theme = appTheme();
@@ -85,7 +89,8 @@ ConnectionBanner::ConnectionBanner(QWidget* parent)
     m_panelFingerprints->setObjectName(QStringLiteral("hostKeyFingerprints"));
     m_panelFingerprints->setTextFormat(Qt::PlainText);
     m_panelFingerprints->setFont(AppTheme::monoFont(12));
-    m_panelFingerprints->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_panelFingerprints->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                 Qt::TextSelectableByKeyboard);
     m_panelFingerprints->setStyleSheet(QStringLiteral("color: %1;").arg(css(theme.palette.text)));
     m_panelSentence->setObjectName(QStringLiteral("hostKeySentence"));
     m_panelSentence->setWordWrap(true);
@@ -126,13 +131,16 @@ ConnectionBanner::ConnectionBanner(QWidget* parent)
 void ConnectionBanner::setTab(const SessionTab& tab)
 {
     std::optional<HostKeyChanged> holder;
-    const HostKeyChanged* changed = tab.status() == SessionStatus::offline ? hostKeyChange(tab.error(), holder) : nullptr;
+    const HostKeyChanged* changed =
+        tab.status() == SessionStatus::offline ? hostKeyChange(tab.error(), holder) : nullptr;
     m_hostKey = changed != nullptr;
     if (changed) {
-        m_panelFingerprints->setText(QStringLiteral("Remembered  ") + changed->remembered() + QLatin1Char('\n')
-                                     + QStringLiteral("Presented     ") + changed->presented());
+        m_panelFingerprints->setText(QStringLiteral("Remembered  ") + changed->remembered() +
+                                     QLatin1Char('\n') + QStringLiteral("Presented     ") +
+                                     changed->presented());
     } else if (tab.status() == SessionStatus::connecting) {
-        m_stripText->setText(QStringLiteral("Connecting to ") + tab.host().endpoint.authority() + QStringLiteral("…"));
+        m_stripText->setText(QStringLiteral("Connecting to ") + tab.host().endpoint.authority() +
+                             QStringLiteral("…"));
     } else {
         // "Shell disconnected" when the shell simply ended.
         m_stripText->setText(connectionBannerText(tab.error()));

@@ -24,11 +24,12 @@ constexpr int endGap = 5;
 
 ConnectionHeader::ConnectionHeader(QWidget* parent)
     : QWidget(parent)
-    , m_back(new ChromeButton(appIcon(AppIcon::arrowBack, QColor::fromRgba(appTheme().palette.text)), 24, QString()))
+    , m_back(new ChromeButton(
+          appIcon(AppIcon::arrowBack, QColor::fromRgba(appTheme().palette.text)), 24, QString()))
     , m_backGap(new QSpacerItem(backGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum))
     , m_info(new ConnectionInfo)
-    , m_files(new ChromeButton(appIcon(AppIcon::folder, QColor::fromRgba(appTheme().palette.text)), 22,
-                               QStringLiteral("SFTP")))
+    , m_files(new ChromeButton(appIcon(AppIcon::folder, QColor::fromRgba(appTheme().palette.text)),
+                               22, QStringLiteral("SFTP")))
     , m_divider(new ChromeDivider)
     , m_newShell(new ChromeButton(ShellGlyph::icon(), 20, QStringLiteral("New shell")))
     , m_menu(new SessionMenu)

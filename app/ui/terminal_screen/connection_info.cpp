@@ -13,7 +13,11 @@ namespace mirun::ui {
 // One line of text in a fixed font and colour, cut with an ellipsis when it does not fit.
 class ConnectionInfoText : public QWidget {
 public:
-    explicit ConnectionInfoText(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+    explicit ConnectionInfoText(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
     void setText(const QString& text)
     {
@@ -52,7 +56,11 @@ private:
 // The host's environment in a fully rounded chip; production stands out in amber.
 class ConnectionInfoChip : public QWidget {
 public:
-    explicit ConnectionInfoChip(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+    explicit ConnectionInfoChip(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
     void setEnvironment(const QString& environment)
     {
@@ -73,7 +81,8 @@ public:
     QSize naturalSize() const
     {
         const QFontMetrics metrics(chipFont());
-        return {metrics.horizontalAdvance(m_environment) + 2 * paddingX() + 2, metrics.height() + 2 * paddingY()};
+        return {metrics.horizontalAdvance(m_environment) + 2 * paddingX() + 2,
+                metrics.height() + 2 * paddingY()};
     }
 
 protected:
@@ -90,7 +99,8 @@ protected:
         painter.setPen(QColor::fromRgba(production ? 0xFFFFBC54 : 0xFFF2F1EE));
         painter.setFont(chipFont());
         const QRect textBox = rect().adjusted(paddingX(), 0, -paddingX(), 0);
-        const QString shown = QFontMetrics(chipFont()).elidedText(m_environment, Qt::ElideRight, textBox.width());
+        const QString shown =
+            QFontMetrics(chipFont()).elidedText(m_environment, Qt::ElideRight, textBox.width());
         painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
 
@@ -106,7 +116,11 @@ private:
 // The round status light.
 class ConnectionInfoDot : public QWidget {
 public:
-    explicit ConnectionInfoDot(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+    explicit ConnectionInfoDot(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
 
     void setColour(const QColor& colour)
     {
@@ -214,8 +228,8 @@ QColor ConnectionInfo::statusColour() const
 
 QSize ConnectionInfo::sizeHint() const
 {
-    return {m_title->naturalWidth() + titleChipGap + m_chip->naturalSize().width() + chipStatusGap + 9 + dotTextGap
-                + m_statusText->naturalWidth(),
+    return {m_title->naturalWidth() + titleChipGap + m_chip->naturalSize().width() + chipStatusGap +
+                9 + dotTextGap + m_statusText->naturalWidth(),
             52};
 }
 
@@ -250,41 +264,51 @@ void ConnectionInfo::place()
     const bool row = m_layout == Layout::row;
     const int dot = row ? 9 : 7;
     const QSize chip = m_chip->isHidden() ? QSize(0, 0) : m_chip->naturalSize();
-    const int statusTextWidth = m_statusText->isHidden() ? 0 : dotTextGap + m_statusText->naturalWidth();
+    const int statusTextWidth =
+        m_statusText->isHidden() ? 0 : dotTextGap + m_statusText->naturalWidth();
     const int statusHeight = qMax(dot, m_statusText->lineHeight());
     const int available = width();
 
     if (row) {
         const int chipSpace = chip.width() > 0 ? titleChipGap + chip.width() : 0;
-        const int statusWidth = qMin(dot + statusTextWidth, qMax(dot, available - chipSpace - chipStatusGap));
-        const int titleWidth = qMax(0, qMin(m_title->naturalWidth(), available - chipSpace - chipStatusGap - statusWidth));
+        const int statusWidth =
+            qMin(dot + statusTextWidth, qMax(dot, available - chipSpace - chipStatusGap));
+        const int titleWidth = qMax(
+            0, qMin(m_title->naturalWidth(), available - chipSpace - chipStatusGap - statusWidth));
         const int middle = height() / 2;
-        m_title->setGeometry(0, middle - m_title->lineHeight() / 2, titleWidth, m_title->lineHeight());
+        m_title->setGeometry(0, middle - m_title->lineHeight() / 2, titleWidth,
+                             m_title->lineHeight());
         int x = titleWidth;
         if (chip.width() > 0) {
             x += titleChipGap;
-            m_chip->setGeometry(x, middle - chip.height() / 2, qMin(chip.width(), qMax(0, available - x)), chip.height());
+            m_chip->setGeometry(x, middle - chip.height() / 2,
+                                qMin(chip.width(), qMax(0, available - x)), chip.height());
             x += chip.width();
         }
         x += chipStatusGap;
-        m_status->setGeometry(x, middle - statusHeight / 2, qMax(0, qMin(statusWidth, available - x)), statusHeight);
+        m_status->setGeometry(x, middle - statusHeight / 2,
+                              qMax(0, qMin(statusWidth, available - x)), statusHeight);
     } else {
         const int secondLine = qMax(chip.height(), statusHeight);
         const int total = m_title->lineHeight() + stackedLineGap + secondLine;
         const int top = (height() - total) / 2;
-        m_title->setGeometry(0, top, qMin(m_title->naturalWidth(), available), m_title->lineHeight());
+        m_title->setGeometry(0, top, qMin(m_title->naturalWidth(), available),
+                             m_title->lineHeight());
         const int lineTop = top + m_title->lineHeight() + stackedLineGap;
         int x = 0;
         if (chip.width() > 0) {
-            const int chipWidth = qMin(chip.width(), qMax(0, available - dot - stackedChipStatusGap));
-            m_chip->setGeometry(0, lineTop + (secondLine - chip.height()) / 2, chipWidth, chip.height());
+            const int chipWidth =
+                qMin(chip.width(), qMax(0, available - dot - stackedChipStatusGap));
+            m_chip->setGeometry(0, lineTop + (secondLine - chip.height()) / 2, chipWidth,
+                                chip.height());
             x = chipWidth + stackedChipStatusGap;
         }
         m_status->setGeometry(x, lineTop + (secondLine - statusHeight) / 2,
                               qMax(0, qMin(dot + statusTextWidth, available - x)), statusHeight);
     }
     m_dot->setGeometry(0, (statusHeight - dot) / 2, dot, dot);
-    m_statusText->setGeometry(dot + dotTextGap, 0, qMax(0, m_status->width() - dot - dotTextGap), statusHeight);
+    m_statusText->setGeometry(dot + dotTextGap, 0, qMax(0, m_status->width() - dot - dotTextGap),
+                              statusHeight);
 }
 
 } // namespace mirun::ui

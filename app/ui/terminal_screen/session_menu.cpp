@@ -8,7 +8,8 @@
 namespace mirun::ui {
 
 SessionMenu::SessionMenu(QWidget* parent)
-    : ChromeButton(appIcon(AppIcon::expandMore, QColor::fromRgba(appTheme().palette.text)), 22, QString(), parent)
+    : ChromeButton(appIcon(AppIcon::expandMore, QColor::fromRgba(appTheme().palette.text)), 22,
+                   QString(), parent)
     , m_menu(new QMenu(this))
 {
     setObjectName(QStringLiteral("sessionMenu"));
@@ -41,19 +42,25 @@ void SessionMenu::open()
 void SessionMenu::populate()
 {
     m_menu->clear();
-    const auto add = [this](const QString& name, const QString& text, void (SessionMenu::*signal)()) {
+    const auto add = [this](const QString& name, const QString& text,
+                            void (SessionMenu::*signal)()) {
         QAction* action = m_menu->addAction(text);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, signal);
         return action;
     };
-    add(QStringLiteral("sessionMenuQuickConnect"), QStringLiteral("Quick Connect"), &SessionMenu::quickConnectRequested);
+    add(QStringLiteral("sessionMenuQuickConnect"), QStringLiteral("Quick Connect"),
+        &SessionMenu::quickConnectRequested);
     if (!m_saved)
-        add(QStringLiteral("sessionMenuSaveServer"), QStringLiteral("Save server"), &SessionMenu::saveServerRequested);
-    add(QStringLiteral("sessionMenuSnippets"), QStringLiteral("Snippets"), &SessionMenu::snippetsRequested)
+        add(QStringLiteral("sessionMenuSaveServer"), QStringLiteral("Save server"),
+            &SessionMenu::saveServerRequested);
+    add(QStringLiteral("sessionMenuSnippets"), QStringLiteral("Snippets"),
+        &SessionMenu::snippetsRequested)
         ->setEnabled(m_online);
-    add(QStringLiteral("sessionMenuNewSession"), QStringLiteral("New session"), &SessionMenu::newSessionRequested);
-    add(QStringLiteral("sessionMenuClose"), QStringLiteral("Close session"), &SessionMenu::closeSessionRequested);
+    add(QStringLiteral("sessionMenuNewSession"), QStringLiteral("New session"),
+        &SessionMenu::newSessionRequested);
+    add(QStringLiteral("sessionMenuClose"), QStringLiteral("Close session"),
+        &SessionMenu::closeSessionRequested);
 }
 
 } // namespace mirun::ui

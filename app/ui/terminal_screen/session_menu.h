@@ -19,7 +19,8 @@ public:
 
     explicit SessionMenu(QWidget* parent = nullptr);
 
-    // online: "Snippets" is usable; saved: the host is a saved profile, so "Save server" is not offered.
+    // online: "Snippets" is usable; saved: the host is a saved profile, so "Save server" is not
+    // offered.
     void setState(bool online, bool saved);
     QMenu* menu() const { return m_menu; }
     // Opens the menu below the button.

@@ -23,9 +23,12 @@ QString tabName(const SessionTab& tab)
 QString statusLabel(SessionStatus status)
 {
     switch (status) {
-    case SessionStatus::connecting: return QStringLiteral("Connecting");
-    case SessionStatus::online: return QStringLiteral("Connected");
-    case SessionStatus::offline: return QStringLiteral("Offline");
+    case SessionStatus::connecting:
+        return QStringLiteral("Connecting");
+    case SessionStatus::online:
+        return QStringLiteral("Connected");
+    case SessionStatus::offline:
+        return QStringLiteral("Offline");
     }
     return {};
 }
@@ -33,9 +36,12 @@ QString statusLabel(SessionStatus status)
 QColor statusColour(SessionStatus status)
 {
     switch (status) {
-    case SessionStatus::connecting: return QColor::fromRgba(0xFFFFBC54);
-    case SessionStatus::online: return QColor::fromRgba(0xFF71DF85);
-    case SessionStatus::offline: return QColor::fromRgba(0xFFA8A8AA);
+    case SessionStatus::connecting:
+        return QColor::fromRgba(0xFFFFBC54);
+    case SessionStatus::online:
+        return QColor::fromRgba(0xFF71DF85);
+    case SessionStatus::offline:
+        return QColor::fromRgba(0xFFA8A8AA);
     }
     return {};
 }
@@ -45,9 +51,12 @@ std::optional<QString> shellNote(const SessionTab& tab)
     if (tab.status() != SessionStatus::online || !tab.shell())
         return std::nullopt;
     switch (*tab.shell()) {
-    case ShellKind::fresh: return QStringLiteral("New shell");
-    case ShellKind::newTmux: return QStringLiteral("New tmux session");
-    case ShellKind::attachedTmux: return QStringLiteral("Reattached to tmux");
+    case ShellKind::fresh:
+        return QStringLiteral("New shell");
+    case ShellKind::newTmux:
+        return QStringLiteral("New tmux session");
+    case ShellKind::attachedTmux:
+        return QStringLiteral("Reattached to tmux");
     }
     return std::nullopt;
 }

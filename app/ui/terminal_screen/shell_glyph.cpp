@@ -13,7 +13,9 @@ constexpr qreal strokeWidth = 1.65;
 // Draws at any size the icon is asked for, keeping the glyph's proportions and centring its box.
 class ShellGlyphIconEngine : public QIconEngine {
 public:
-    explicit ShellGlyphIconEngine(QColor colour) : m_colour(std::move(colour)) {}
+    explicit ShellGlyphIconEngine(QColor colour)
+        : m_colour(std::move(colour))
+    {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -44,7 +46,9 @@ private:
 
 } // namespace
 
-ShellGlyph::ShellGlyph(QColor colour, QWidget* parent) : QWidget(parent), m_colour(std::move(colour))
+ShellGlyph::ShellGlyph(QColor colour, QWidget* parent)
+    : QWidget(parent)
+    , m_colour(std::move(colour))
 {
     setFixedSize(boxSize);
     setAttribute(Qt::WA_TranslucentBackground);

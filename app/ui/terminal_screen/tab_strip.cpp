@@ -34,7 +34,9 @@ QFont itemFont(bool active)
 } // namespace
 
 TabStripItem::TabStripItem(SessionTab* tab, QWidget* parent)
-    : QAbstractButton(parent), m_tab(tab), m_close(new QToolButton(this))
+    : QAbstractButton(parent)
+    , m_tab(tab)
+    , m_close(new QToolButton(this))
 {
     setObjectName(QStringLiteral("tabStripItem"));
     // Announced as a button; the active one as the selected (checked) one.
@@ -50,11 +52,13 @@ TabStripItem::TabStripItem(SessionTab* tab, QWidget* parent)
     m_close->setAutoRaise(true);
     m_close->setFocusPolicy(Qt::TabFocus);
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setGeometry(width() - itemPaddingRight - closeSide, (height() - closeSide) / 2, closeSide, closeSide);
+    m_close->setGeometry(width() - itemPaddingRight - closeSide, (height() - closeSide) / 2,
+                         closeSide, closeSide);
     connect(m_close, &QToolButton::clicked, this, &TabStripItem::closeRequested);
 }
 
-void TabStripItem::setContent(int number, const QString& name, const QString& authority, bool active)
+void TabStripItem::setContent(int number, const QString& name, const QString& authority,
+                              bool active)
 {
     setText(QString::number(number) + separator + name);
     setToolTip(name + separator + authority);
@@ -88,9 +92,11 @@ void TabStripItem::paintEvent(QPaintEvent*)
     else if (underMouse())
         painter.fillRect(rect(), QColor::fromRgba(theme.scheme.surfaceContainerHigh));
     // A hairline between neighbours.
-    painter.fillRect(QRectF(width() - 1, 12, 1, height() - 24), QColor::fromRgba(theme.palette.divider));
+    painter.fillRect(QRectF(width() - 1, 12, 1, height() - 24),
+                     QColor::fromRgba(theme.palette.divider));
 
-    const QColor foreground = QColor::fromRgba(m_active ? theme.palette.text : theme.palette.mutedText);
+    const QColor foreground =
+        QColor::fromRgba(m_active ? theme.palette.text : theme.palette.mutedText);
     const QPointF glyphOrigin(itemPaddingLeft, (height() - ShellGlyph::boxSize.height()) / 2.0);
     ShellGlyph::paint(painter, glyphOrigin, foreground);
 
@@ -112,7 +118,9 @@ void TabStripItem::paintEvent(QPaintEvent*)
     }
 }
 
-TabStrip::TabStrip(QWidget* parent) : QScrollArea(parent), m_content(new QWidget)
+TabStrip::TabStrip(QWidget* parent)
+    : QScrollArea(parent)
+    , m_content(new QWidget)
 {
     setObjectName(QStringLiteral("tabStrip"));
     setAccessibleName(QStringLiteral("Sessions"));
@@ -139,7 +147,8 @@ void TabStrip::setBook(const SessionBook& book)
     const QList<SessionTab*> tabs = book.tabs();
     QList<TabStripItem*> kept;
     for (SessionTab* tab : tabs) {
-        auto found = std::find_if(m_items.begin(), m_items.end(), [tab](TabStripItem* item) { return item->tab() == tab; });
+        auto found = std::find_if(m_items.begin(), m_items.end(),
+                                  [tab](TabStripItem* item) { return item->tab() == tab; });
         TabStripItem* item = found != m_items.end() ? *found : nullptr;
         if (!item) {
             item = new TabStripItem(tab, m_content);
@@ -167,7 +176,8 @@ void TabStrip::setBook(const SessionBook& book)
     for (qsizetype index = 0; index < m_items.size(); ++index) {
         SessionTab* tab = tabs[index];
         m_items[index]->move(int(index) * itemWidth, 0);
-        m_items[index]->setContent(int(index) + 1, tabName(*tab), tab->host().endpoint.authority(), tab == book.active());
+        m_items[index]->setContent(int(index) + 1, tabName(*tab), tab->host().endpoint.authority(),
+                                   tab == book.active());
     }
     m_content->resize(int(m_items.size()) * itemWidth, stripHeight);
 
@@ -197,8 +207,9 @@ void TabStrip::scheduleReveal()
 
 void TabStrip::revealActive()
 {
-    const auto found = std::find_if(m_items.begin(), m_items.end(),
-                                    [this](TabStripItem* item) { return item->tab() && item->tab() == m_active; });
+    const auto found = std::find_if(m_items.begin(), m_items.end(), [this](TabStripItem* item) {
+        return item->tab() && item->tab() == m_active;
+    });
     if (found == m_items.end())
         return;
     QScrollBar* bar = horizontalScrollBar();
@@ -229,7 +240,8 @@ void TabStrip::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const AppTheme& theme = appTheme();
     painter.fillRect(viewport()->rect(), QColor::fromRgba(theme.scheme.surfaceContainerLow));
-    painter.fillRect(QRect(0, viewport()->height() - 1, viewport()->width(), 1), QColor::fromRgba(theme.palette.divider));
+    painter.fillRect(QRect(0, viewport()->height() - 1, viewport()->width(), 1),
+                     QColor::fromRgba(theme.palette.divider));
     QScrollArea::paintEvent(event);
 }
 

@@ -33,7 +33,8 @@ const QString noSessionsText = QStringLiteral("No open sessions");
 
 // The flows below run on by themselves after the handler that started them has returned; each
 // checks after every wait that the page (and the tab) are still there.
-QCoro::Task<> runClose(QPointer<TerminalScreen> screen, QPointer<SessionBook> book, QPointer<SessionTab> tab)
+QCoro::Task<> runClose(QPointer<TerminalScreen> screen, QPointer<SessionBook> book,
+                       QPointer<SessionTab> tab)
 {
     try {
         QCoro::Task<bool> asking = confirmCloseSession(screen, *tab);
@@ -42,7 +43,8 @@ QCoro::Task<> runClose(QPointer<TerminalScreen> screen, QPointer<SessionBook> bo
             co_return;
         book->close(tab);
         if (book->tabs().isEmpty()) {
-            if (Navigator* navigator = Navigator::of(screen); navigator && navigator->currentPage() == screen)
+            if (Navigator* navigator = Navigator::of(screen);
+                navigator && navigator->currentPage() == screen)
                 navigator->pop();
         }
     } catch (const std::exception& failure) {
@@ -94,7 +96,8 @@ TerminalScreen::TerminalScreen(QWidget* parent)
     emptyText->setObjectName(QStringLiteral("noSessionsText"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setFont(AppTheme::uiFont(15));
-    emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(appTheme().palette.mutedText).name()));
+    emptyText->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgba(appTheme().palette.mutedText).name()));
     auto* emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setContentsMargins(0, 0, 0, 0);
     emptyColumn->setSpacing(0);
@@ -171,7 +174,8 @@ void TerminalScreen::resizeEvent(QResizeEvent* event)
 void TerminalScreen::attach()
 {
     Scope* scope = Scope::find(this);
-    if (scope == m_scope && (!scope || (scope->workspace() == m_workspace && scope->book() == m_book)))
+    if (scope == m_scope &&
+        (!scope || (scope->workspace() == m_workspace && scope->book() == m_book)))
         return;
     for (const QMetaObject::Connection& connection : std::as_const(m_connections))
         disconnect(connection);
@@ -182,9 +186,11 @@ void TerminalScreen::attach()
     if (scope) {
         m_connections.append(connect(scope, &Scope::changed, this, &TerminalScreen::attach));
         if (m_workspace)
-            m_connections.append(connect(m_workspace, &Workspace::changed, this, &TerminalScreen::rebuild));
+            m_connections.append(
+                connect(m_workspace, &Workspace::changed, this, &TerminalScreen::rebuild));
         if (m_book)
-            m_connections.append(connect(m_book, &SessionBook::changed, this, &TerminalScreen::rebuild));
+            m_connections.append(
+                connect(m_book, &SessionBook::changed, this, &TerminalScreen::rebuild));
     }
     rebuild();
 }
@@ -233,7 +239,8 @@ void TerminalScreen::syncPanes()
     const QList<SessionTab*> tabs = m_book ? m_book->tabs() : QList<SessionTab*>();
     SessionTab* active = m_book ? m_book->active() : nullptr;
     const QStringList keys = m_workspace ? m_workspace->preferences().keys : QStringList();
-    const double fontSize = m_workspace ? m_workspace->preferences().fontSize : Preferences().fontSize;
+    const double fontSize =
+        m_workspace ? m_workspace->preferences().fontSize : Preferences().fontSize;
     const bool preferencesChanged = m_keys != keys || m_fontSize != fontSize;
     m_keys = keys;
     m_fontSize = fontSize;
@@ -292,9 +299,11 @@ void TerminalScreen::openFiles(SessionTab* tab)
     const QString display = tab->host().endpoint.display();
     navigator->push(new PlaceholderPage(
         QStringLiteral("Files"),
-        QStringLiteral("The files of ") + display
-            + QStringLiteral(" will be here: browse its folders, upload and download files without partial copies or "
-                             "silent overwrites, create folders, rename, and open a terminal in a folder.")));
+        QStringLiteral("The files of ") + display +
+            QStringLiteral(
+                " will be here: browse its folders, upload and download files without partial "
+                "copies or "
+                "silent overwrites, create folders, rename, and open a terminal in a folder.")));
 }
 
 void TerminalScreen::quickConnect()
@@ -315,10 +324,11 @@ void TerminalScreen::openSnippets(SessionTab* tab)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    navigator->push(new PlaceholderPage(
-        QStringLiteral("Insert snippet"),
-        QStringLiteral("Your snippets will be listed here, to fill in their parameters and insert them into ")
-            + tab->host().endpoint.display() + QStringLiteral(".")));
+    navigator->push(
+        new PlaceholderPage(QStringLiteral("Insert snippet"),
+                            QStringLiteral("Your snippets will be listed here, to fill in their "
+                                           "parameters and insert them into ") +
+                                tab->host().endpoint.display() + QStringLiteral(".")));
 }
 
 void TerminalScreen::newSession()

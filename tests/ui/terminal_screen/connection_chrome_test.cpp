@@ -7,9 +7,9 @@
 #include "ui/terminal_screen/connection_header.h"
 #include "ui/terminal_screen/connection_info.h"
 #include "ui/terminal_screen/session_presentation.h"
+#include "ui/terminal_screen/session_screen_fixture.h"
 #include "ui/terminal_screen/shell_glyph.h"
 #include "ui/terminal_screen/tab_strip.h"
-#include "ui/terminal_screen/session_screen_fixture.h"
 
 #include <QApplication>
 #include <QImage>
@@ -38,7 +38,8 @@ TEST(ConnectionHeader, TurnsCompactBelow720)
         int width;
         bool compact;
     };
-    for (const Case test : {Case{1280, false}, Case{720, false}, Case{719, true}, Case{480, true}, Case{900, false}}) {
+    for (const Case test : {Case{1280, false}, Case{720, false}, Case{719, true}, Case{480, true},
+                            Case{900, false}}) {
         fixture.resizeWindow(test.width);
 
         EXPECT_EQ(header->width(), test.width);
@@ -81,7 +82,8 @@ TEST(ConnectionInfo, GoesFromOneRowToStackedToTheDotAlone)
 {
     UnreachableDialer dialer;
     ScreenFixture fixture(dialer);
-    SessionTab* tab = fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example"), QStringLiteral("Production")));
+    SessionTab* tab = fixture.book.add(makeHost(
+        QStringLiteral("web"), QStringLiteral("web.example"), QStringLiteral("Production")));
     ConnectionInfo info(fixture.window.get());
     info.setTab(*tab);
     info.show();
@@ -91,16 +93,20 @@ TEST(ConnectionInfo, GoesFromOneRowToStackedToTheDotAlone)
         ConnectionInfo::Layout layout;
         bool text;
     };
-    for (const Case test : {Case{600, ConnectionInfo::Layout::row, true}, Case{390, ConnectionInfo::Layout::row, true},
-                            Case{389, ConnectionInfo::Layout::stacked, true}, Case{191, ConnectionInfo::Layout::stacked, true},
-                            Case{190, ConnectionInfo::Layout::dotOnly, false}, Case{80, ConnectionInfo::Layout::dotOnly, false}}) {
+    for (const Case test : {Case{600, ConnectionInfo::Layout::row, true},
+                            Case{390, ConnectionInfo::Layout::row, true},
+                            Case{389, ConnectionInfo::Layout::stacked, true},
+                            Case{191, ConnectionInfo::Layout::stacked, true},
+                            Case{190, ConnectionInfo::Layout::dotOnly, false},
+                            Case{80, ConnectionInfo::Layout::dotOnly, false}}) {
         info.resize(test.width, ConnectionHeader::barHeight);
         settle();
 
         EXPECT_EQ(info.layoutMode(), test.layout) << test.width;
         EXPECT_EQ(info.statusTextVisible(), test.text) << test.width;
         auto* dot = info.findChild<QWidget*>(QStringLiteral("connectionStatusDot"));
-        EXPECT_EQ(dot->accessibleName(), test.text ? QString() : QStringLiteral("Offline")) << test.width;
+        EXPECT_EQ(dot->accessibleName(), test.text ? QString() : QStringLiteral("Offline"))
+            << test.width;
         EXPECT_TRUE(dot->isVisible());
         EXPECT_EQ(info.statusToolTip(), QStringLiteral("Offline"));
     }
@@ -142,8 +148,9 @@ TEST(TabStrip, BringsTheWholeActiveTabIntoView)
         int offset;
     };
     // Left of the view: its start; right of it: its end; already in view: unchanged.
-    for (const Step step : {Step{0, 0}, Step{8, 9 * itemWidth - visible}, Step{9, 10 * itemWidth - visible},
-                            Step{8, 10 * itemWidth - visible}, Step{2, 2 * itemWidth}, Step{11, 12 * itemWidth - visible}}) {
+    for (const Step step : {Step{0, 0}, Step{8, 9 * itemWidth - visible},
+                            Step{9, 10 * itemWidth - visible}, Step{8, 10 * itemWidth - visible},
+                            Step{2, 2 * itemWidth}, Step{11, 12 * itemWidth - visible}}) {
         fixture.book.select(tabs[step.select]);
         settle();
 

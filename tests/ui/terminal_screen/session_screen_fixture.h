@@ -5,8 +5,8 @@
 
 #include "core/models/text_helpers.h"
 #include "core/sessions/session_book.h"
-#include "core/ssh/ssh_connection.h"
 #include "core/ssh/connection_failures.h"
+#include "core/ssh/ssh_connection.h"
 #include "core/storage/workspace.h"
 #include "core/trust/trust_failures.h"
 #include "support/await.h"
@@ -31,7 +31,9 @@ namespace mirun::testing {
 // Ends every dial with the failure it was made with, as the connector would report it.
 class FailingDialer : public SessionDialer {
 public:
-    explicit FailingDialer(std::function<std::exception_ptr()> failure) : m_failure(std::move(failure)) {}
+    explicit FailingDialer(std::function<std::exception_ptr()> failure)
+        : m_failure(std::move(failure))
+    {}
 
     QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<ConnectAttempt>) override
     {
@@ -46,13 +48,17 @@ private:
     std::function<std::exception_ptr()> m_failure;
 };
 
-inline const QString rememberedFingerprint = QStringLiteral("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
-inline const QString presentedFingerprint = QStringLiteral("SHA256:nThbg6kXUpJWGl7E1IGOCspRomTxdCARLviKw6E5SY8");
+inline const QString rememberedFingerprint =
+    QStringLiteral("SHA256:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+inline const QString presentedFingerprint =
+    QStringLiteral("SHA256:nThbg6kXUpJWGl7E1IGOCspRomTxdCARLviKw6E5SY8");
 
 // A changed host key, as the trust store reports it.
 inline FailingDialer changedKeyDialer()
 {
-    return FailingDialer([] { return std::make_exception_ptr(HostKeyChanged(rememberedFingerprint, presentedFingerprint)); });
+    return FailingDialer([] {
+        return std::make_exception_ptr(HostKeyChanged(rememberedFingerprint, presentedFingerprint));
+    });
 }
 
 // Keeps every dial waiting until released, so tabs stay connecting; released dials fail as
@@ -79,10 +85,11 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30
     return condition();
 }
 
-inline Host makeHost(const QString& label, const QString& address, const QString& environment = QStringLiteral("Development"),
-                     bool tmux = false)
+inline Host makeHost(const QString& label, const QString& address,
+                     const QString& environment = QStringLiteral("Development"), bool tmux = false)
 {
-    Host host{.id = newId(), .endpoint = Endpoint(QStringLiteral("deploy"), address, 22), .label = label};
+    Host host{
+        .id = newId(), .endpoint = Endpoint(QStringLiteral("deploy"), address, 22), .label = label};
     host.environment = environment;
     host.tmux = tmux;
     return host;
@@ -91,8 +98,10 @@ inline Host makeHost(const QString& label, const QString& address, const QString
 class ScreenFixture {
 public:
     explicit ScreenFixture(SessionDialer& dialer, QSize size = QSize(1280, 720))
-        : workspace(await(Workspace::load([store = preferences] { return store; }, DeviceVault(secure))))
-        , book(dialer, [](Diagnostic) {}, [] { return 20; })
+        : workspace(
+              await(Workspace::load([store = preferences] { return store; }, DeviceVault(secure))))
+        , book(
+              dialer, [](Diagnostic) {}, [] { return 20; })
         , window(shownWindow(size))
         , navigator(new ui::Navigator)
         , home(new QWidget)
@@ -124,7 +133,8 @@ public:
     {
         QList<SessionTab*> tabs;
         for (int index = 0; index < count; ++index)
-            tabs.append(book.add(makeHost(QStringLiteral("web %1").arg(index + 1), QStringLiteral("web%1.example").arg(index + 1))));
+            tabs.append(book.add(makeHost(QStringLiteral("web %1").arg(index + 1),
+                                          QStringLiteral("web%1.example").arg(index + 1))));
         return tabs;
     }
 
@@ -135,8 +145,7 @@ public:
     }
 
     // The dialog open over the navigator, if any.
-    template <typename Dialog = ui::ModalRoute>
-    Dialog* dialog() const
+    template <typename Dialog = ui::ModalRoute> Dialog* dialog() const
     {
         for (ui::ModalRoute* route : navigator->modals()) {
             if (auto* found = qobject_cast<Dialog*>(route))
@@ -145,7 +154,8 @@ public:
         return nullptr;
     }
 
-    std::shared_ptr<MemoryPreferencesStore> preferences = std::make_shared<MemoryPreferencesStore>();
+    std::shared_ptr<MemoryPreferencesStore> preferences =
+        std::make_shared<MemoryPreferencesStore>();
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Workspace> workspace;
     SessionBook book;

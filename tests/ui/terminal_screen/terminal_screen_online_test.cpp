@@ -38,7 +38,9 @@ using mirun::testing::waitUntil;
 
 Host serverHost(const SshdServer& server, const QString& label, bool tmux = false)
 {
-    Host host{.id = newId(), .endpoint = Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port()), .label = label};
+    Host host{.id = newId(),
+              .endpoint = Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port()),
+              .label = label};
     host.environment = QStringLiteral("Staging");
     host.tmux = tmux;
     return host;
@@ -58,7 +60,8 @@ bool online(const SessionTab* tab)
 // One tab on the test server, with the terminal page open on it.
 struct OnlineScreen {
     explicit OnlineScreen(const QString& label, bool tmux = false)
-        : tab(fixture.book.add(serverHost(server, label, tmux))), screen(fixture.open())
+        : tab(fixture.book.add(serverHost(server, label, tmux)))
+        , screen(fixture.open())
     {}
 
     SshdServer server;
@@ -113,7 +116,8 @@ TEST(TerminalScreenOnline, ShellNoteAppearsAfterAReconnectWhenThereIsRoom)
         int width;
         QString text;
     };
-    for (const Case& test : {Case{1280, QStringLiteral("Connected · New shell")}, Case{700, QStringLiteral("Connected · New shell")},
+    for (const Case& test : {Case{1280, QStringLiteral("Connected · New shell")},
+                             Case{700, QStringLiteral("Connected · New shell")},
                              Case{699, QStringLiteral("Connected")}}) {
         fixture.resizeWindow(test.width);
         EXPECT_EQ(info->statusText(), test.text) << test.width;
@@ -140,12 +144,14 @@ TEST(TerminalScreenOnline, TmuxTabShowsItsNoteOnTheFirstConnection)
     settle();
 
     EXPECT_EQ(tab->generation(), 1);
-    EXPECT_EQ(screen->header()->info()->statusText(), QStringLiteral("Connected · New tmux session"));
+    EXPECT_EQ(screen->header()->info()->statusText(),
+              QStringLiteral("Connected · New tmux session"));
 
     // The tmux session would outlive the test on the server.
     auto attempt = std::make_shared<ConnectAttempt>();
     auto client = mirun::testing::await(dialer.dial(tab->host(), attempt));
-    mirun::testing::await(client->run(QStringLiteral("tmux kill-session -t =%1").arg(tmuxSessionName(tab->id())).toUtf8()));
+    mirun::testing::await(client->run(
+        QStringLiteral("tmux kill-session -t =%1").arg(tmuxSessionName(tab->id())).toUtf8()));
 }
 
 TEST(TerminalScreenOnline, FilesActionOpensTheTabsFilesPage)
@@ -184,32 +190,39 @@ TEST(TerminalScreenScreenshots, ThreeTabsAndTheBannersAndANarrowHeader)
     PasswordDialer dialer(server);
     {
         ScreenFixture fixture(dialer);
-        Host offline = makeHost(QStringLiteral("billing-db"), QStringLiteral("10.0.4.12"), QStringLiteral("Production"));
+        Host offline = makeHost(QStringLiteral("billing-db"), QStringLiteral("10.0.4.12"),
+                                QStringLiteral("Production"));
         offline.endpoint = Endpoint(QStringLiteral("deploy"), QStringLiteral("127.0.0.1"), 1);
         fixture.book.add(offline);
         fixture.book.add(serverHost(server, QStringLiteral("build runner")));
-        SessionTab* active = fixture.book.add(serverHost(server, QStringLiteral("web-frontend-01")));
+        SessionTab* active =
+            fixture.book.add(serverHost(server, QStringLiteral("web-frontend-01")));
         TerminalScreen* screen = fixture.open();
         ASSERT_TRUE(online(active));
-        ASSERT_TRUE(waitUntil([&] { return fixture.book.tabs()[1]->status() == SessionStatus::online; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return fixture.book.tabs()[1]->status() == SessionStatus::online; }));
         mirun::testing::await(fixture.book.connect(active));
         ASSERT_TRUE(online(active));
-        EXPECT_TRUE(waitUntil([active] { return screenText(*active).contains(QStringLiteral("$")); }));
+        EXPECT_TRUE(
+            waitUntil([active] { return screenText(*active).contains(QStringLiteral("$")); }));
         active->terminal().textInput(QStringLiteral("ls -la /etc | head -n 16"));
         active->terminal().keyInput(TerminalKey::enter, false, false, false);
-        EXPECT_TRUE(waitUntil([active] { return screenText(*active).contains(QStringLiteral("total")); }));
+        EXPECT_TRUE(
+            waitUntil([active] { return screenText(*active).contains(QStringLiteral("total")); }));
         fixture.screen->paneFor(active)->update();
         saveScreenshot(*fixture.window, QStringLiteral("terminal-screen-three-tabs"));
 
         fixture.book.select(fixture.book.tabs()[0]);
-        ASSERT_TRUE(waitUntil([&] { return fixture.book.tabs()[0]->status() == SessionStatus::offline; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return fixture.book.tabs()[0]->status() == SessionStatus::offline; }));
         saveScreenshot(*fixture.window, QStringLiteral("terminal-screen-offline"));
 
         fixture.resizeWindow(640);
         saveScreenshot(*fixture.window, QStringLiteral("terminal-header-compact"));
         fixture.resizeWindow(360);
         saveScreenshot(*fixture.window, QStringLiteral("terminal-header-stacked"));
-        // Narrower than a window may be made here: the header alone, at the width where only the dot remains.
+        // Narrower than a window may be made here: the header alone, at the width where only the
+        // dot remains.
         ConnectionHeader narrow(fixture.window.get());
         narrow.setTab(*fixture.book.tabs()[2], false);
         narrow.setGeometry(0, 0, 330, ConnectionHeader::barHeight);
@@ -222,14 +235,16 @@ TEST(TerminalScreenScreenshots, ThreeTabsAndTheBannersAndANarrowHeader)
     {
         mirun::testing::WaitingDialer waiting;
         ScreenFixture fixture(waiting);
-        fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example"), QStringLiteral("Staging")));
+        fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example"),
+                                  QStringLiteral("Staging")));
         fixture.open();
         saveScreenshot(*fixture.window, QStringLiteral("terminal-banner-connecting"));
     }
     {
         mirun::testing::FailingDialer changed = mirun::testing::changedKeyDialer();
         ScreenFixture fixture(changed);
-        fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example"), QStringLiteral("Production")));
+        fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example"),
+                                  QStringLiteral("Production")));
         fixture.book.add(makeHost(QString(), QStringLiteral("db.example")));
         fixture.book.select(fixture.book.tabs()[0]);
         TerminalScreen* screen = fixture.open();

@@ -6,18 +6,18 @@
 #include "support/sessions/test_dialers.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/host_form/form_field.h"
 #include "ui/host_form/host_form.h"
 #include "ui/host_form/host_form_page.h"
-#include "ui/host_form/form_field.h"
 #include "ui/host_form/quick_connect_dialog.h"
 #include "ui/terminal_screen/chrome_button.h"
 #include "ui/terminal_screen/connection_banner.h"
 #include "ui/terminal_screen/connection_header.h"
 #include "ui/terminal_screen/connection_info.h"
 #include "ui/terminal_screen/session_menu.h"
+#include "ui/terminal_screen/session_screen_fixture.h"
 #include "ui/terminal_screen/tab_strip.h"
 #include "ui/terminal_screen/terminal_pane.h"
-#include "ui/terminal_screen/session_screen_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,8 @@ using mirun::testing::makeHost;
 using mirun::testing::ScreenFixture;
 using mirun::testing::settle;
 
-const QString unreachableText = QStringLiteral("Server unreachable. Check the address, port and network.");
+const QString unreachableText =
+    QStringLiteral("Server unreachable. Check the address, port and network.");
 
 QStringList menuTexts(SessionMenu* menu)
 {
@@ -79,9 +80,12 @@ TEST(TerminalScreen, KeepsOnePanePerTabByIdAndShowsOnlyTheActiveOne)
 {
     UnreachableDialer dialer;
     ScreenFixture fixture(dialer);
-    SessionTab* first = fixture.book.add(makeHost(QStringLiteral("one"), QStringLiteral("one.example")));
-    SessionTab* second = fixture.book.add(makeHost(QStringLiteral("two"), QStringLiteral("two.example")));
-    SessionTab* third = fixture.book.add(makeHost(QStringLiteral("three"), QStringLiteral("three.example")));
+    SessionTab* first =
+        fixture.book.add(makeHost(QStringLiteral("one"), QStringLiteral("one.example")));
+    SessionTab* second =
+        fixture.book.add(makeHost(QStringLiteral("two"), QStringLiteral("two.example")));
+    SessionTab* third =
+        fixture.book.add(makeHost(QStringLiteral("three"), QStringLiteral("three.example")));
     TerminalScreen* screen = fixture.open();
     TerminalPane* firstPane = screen->paneFor(first);
     TerminalPane* thirdPane = screen->paneFor(third);
@@ -112,8 +116,10 @@ TEST(TerminalScreen, FollowsTheBookTheScopeHolds)
     ScreenFixture fixture(dialer);
     fixture.book.add(makeHost(QStringLiteral("one"), QStringLiteral("one.example")));
     TerminalScreen* screen = fixture.open();
-    SessionBook other(dialer, [](Diagnostic) {}, [] { return 20; });
-    SessionTab* elsewhere = other.add(makeHost(QStringLiteral("two"), QStringLiteral("two.example")));
+    SessionBook other(
+        dialer, [](Diagnostic) {}, [] { return 20; });
+    SessionTab* elsewhere =
+        other.add(makeHost(QStringLiteral("two"), QStringLiteral("two.example")));
     Scope& scope = Scope::of(screen);
 
     scope.hold(fixture.workspace.get(), &other);
@@ -195,8 +201,10 @@ TEST(TerminalScreen, CloseDialogNamesTheTabAndWhatHappensToTheRemoteShell)
     const QList<Case> cases{
         {makeHost(QStringLiteral("web"), QStringLiteral("web.example")),
          QStringLiteral("web · web.example:22\nThe remote shell will close.")},
-        {makeHost(QStringLiteral("jobs"), QStringLiteral("jobs.example"), QStringLiteral("Staging"), true),
-         QStringLiteral("jobs · jobs.example:22\nThe remote tmux session can continue on the server.")},
+        {makeHost(QStringLiteral("jobs"), QStringLiteral("jobs.example"), QStringLiteral("Staging"),
+                  true),
+         QStringLiteral(
+             "jobs · jobs.example:22\nThe remote tmux session can continue on the server.")},
         {unlabelled, QStringLiteral("db.example · db.example:22\nThe remote shell will close.")},
     };
     for (const Case& test : cases) {
@@ -245,8 +253,10 @@ TEST(TerminalScreen, TappingAnInactiveTabSelectsItAndTheActiveOneDoesNothing)
 {
     UnreachableDialer dialer;
     ScreenFixture fixture(dialer);
-    SessionTab* first = fixture.book.add(makeHost(QStringLiteral("one"), QStringLiteral("one.example")));
-    SessionTab* second = fixture.book.add(makeHost(QStringLiteral("two"), QStringLiteral("two.example")));
+    SessionTab* first =
+        fixture.book.add(makeHost(QStringLiteral("one"), QStringLiteral("one.example")));
+    SessionTab* second =
+        fixture.book.add(makeHost(QStringLiteral("two"), QStringLiteral("two.example")));
     TerminalScreen* screen = fixture.open();
     QSignalSpy changes(&fixture.book, &SessionBook::changed);
 
@@ -275,15 +285,17 @@ TEST(TerminalScreen, SessionMenuOffersSaveServerOnlyUntilTheHostIsSaved)
     SessionMenu* menu = screen->header()->sessionMenu();
 
     EXPECT_EQ(menu->toolTip(), QStringLiteral("Session actions"));
-    EXPECT_EQ(menuTexts(menu), (QStringList{QStringLiteral("Quick Connect"), QStringLiteral("Save server"),
-                                            QStringLiteral("Snippets"), QStringLiteral("New session"),
-                                            QStringLiteral("Close session")}));
+    EXPECT_EQ(menuTexts(menu),
+              (QStringList{QStringLiteral("Quick Connect"), QStringLiteral("Save server"),
+                           QStringLiteral("Snippets"), QStringLiteral("New session"),
+                           QStringLiteral("Close session")}));
 
     mirun::testing::await(fixture.workspace->saveHost(host));
     settle();
 
-    EXPECT_EQ(menuTexts(menu), (QStringList{QStringLiteral("Quick Connect"), QStringLiteral("Snippets"),
-                                            QStringLiteral("New session"), QStringLiteral("Close session")}));
+    EXPECT_EQ(menuTexts(menu),
+              (QStringList{QStringLiteral("Quick Connect"), QStringLiteral("Snippets"),
+                           QStringLiteral("New session"), QStringLiteral("Close session")}));
 }
 
 TEST(TerminalScreen, QuickConnectOpensATabForTheServerTyped)
@@ -328,20 +340,24 @@ TEST(TerminalScreen, SaveServerOpensTheServerFormWithTheSessionsAddress)
     settle();
 
     EXPECT_EQ(fixture.navigator->currentPage(), screen);
-    EXPECT_FALSE(menuTexts(screen->header()->sessionMenu()).contains(QStringLiteral("Save server")));
+    EXPECT_FALSE(
+        menuTexts(screen->header()->sessionMenu()).contains(QStringLiteral("Save server")));
 }
 
 TEST(TerminalScreen, SnippetsAndFilesNeedAConnection)
 {
     mirun::testing::WaitingDialer waiting;
     UnreachableDialer unreachable;
-    for (SessionDialer* dialer : {static_cast<SessionDialer*>(&waiting), static_cast<SessionDialer*>(&unreachable)}) {
+    for (SessionDialer* dialer :
+         {static_cast<SessionDialer*>(&waiting), static_cast<SessionDialer*>(&unreachable)}) {
         ScreenFixture fixture(*dialer);
         fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example")));
         TerminalScreen* screen = fixture.open();
 
-        EXPECT_FALSE(menuAction(screen->header()->sessionMenu(), QStringLiteral("Snippets"))->isEnabled());
-        EXPECT_TRUE(menuAction(screen->header()->sessionMenu(), QStringLiteral("New session"))->isEnabled());
+        EXPECT_FALSE(
+            menuAction(screen->header()->sessionMenu(), QStringLiteral("Snippets"))->isEnabled());
+        EXPECT_TRUE(menuAction(screen->header()->sessionMenu(), QStringLiteral("New session"))
+                        ->isEnabled());
         screen->header()->sessionMenu()->menu()->hide();
         EXPECT_FALSE(screen->header()->filesButton()->isEnabled());
         EXPECT_TRUE(screen->header()->newShellButton()->isEnabled());
@@ -403,7 +419,8 @@ TEST_P(BannerText, ShowsTheFailureSentenceWithReconnect)
 {
     FailingDialer dialer(GetParam().failure);
     ScreenFixture fixture(dialer);
-    SessionTab* tab = fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example")));
+    SessionTab* tab =
+        fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example")));
     TerminalScreen* screen = fixture.open();
     ConnectionBanner* banner = screen->banner();
 
@@ -425,17 +442,32 @@ TEST_P(BannerText, ShowsTheFailureSentenceWithReconnect)
 INSTANTIATE_TEST_SUITE_P(
     TerminalScreen, BannerText,
     ::testing::Values(
-        BannerCase{"unreachable", [] { return std::make_exception_ptr(SocketFailure(QStringLiteral("refused"))); }, unreachableText},
-        BannerCase{"timedOut", [] { return std::make_exception_ptr(ConnectionTimedOut(QStringLiteral("SSH negotiation"))); },
+        BannerCase{"unreachable",
+                   [] { return std::make_exception_ptr(SocketFailure(QStringLiteral("refused"))); },
                    unreachableText},
-        BannerCase{"authentication", [] { return std::make_exception_ptr(AuthenticationFailed(QStringLiteral("denied"))); },
-                   QStringLiteral("Authentication failed. Check the account, key or password.")},
-        BannerCase{"trustDeclined", [] { return std::make_exception_ptr(TrustDeclined()); }, QStringLiteral("Server trust declined")},
+        BannerCase{"timedOut",
+                   [] {
+                       return std::make_exception_ptr(
+                           ConnectionTimedOut(QStringLiteral("SSH negotiation")));
+                   },
+                   unreachableText},
+        BannerCase{
+            "authentication",
+            [] { return std::make_exception_ptr(AuthenticationFailed(QStringLiteral("denied"))); },
+            QStringLiteral("Authentication failed. Check the account, key or password.")},
+        BannerCase{"trustDeclined", [] { return std::make_exception_ptr(TrustDeclined()); },
+                   QStringLiteral("Server trust declined")},
         BannerCase{"tmux", [] { return std::make_exception_ptr(TmuxUnavailable()); },
-                   QStringLiteral("Could not start tmux. Check that tmux is installed or turn it off in the server profile.")},
-        BannerCase{"identity", [] { return std::make_exception_ptr(IdentityUnavailable()); },
-                   QStringLiteral("Could not unlock the selected key. Check the key and passphrase.")},
-        BannerCase{"other", [] { return std::make_exception_ptr(Failure(QStringLiteral("Choose an absolute directory without control characters."))); },
+                   QStringLiteral("Could not start tmux. Check that tmux is installed or turn it "
+                                  "off in the server profile.")},
+        BannerCase{
+            "identity", [] { return std::make_exception_ptr(IdentityUnavailable()); },
+            QStringLiteral("Could not unlock the selected key. Check the key and passphrase.")},
+        BannerCase{"other",
+                   [] {
+                       return std::make_exception_ptr(Failure(QStringLiteral(
+                           "Choose an absolute directory without control characters.")));
+                   },
                    QStringLiteral("Connection ended. Check the server and reconnect.")}),
     [](const ::testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
 
@@ -463,15 +495,18 @@ TEST(TerminalScreen, ChangedHostKeyShowsBothFingerprintsAndFailsAgainOnReconnect
 
     ASSERT_TRUE(banner->showsHostKeyPanel());
     EXPECT_EQ(banner->text(), QStringLiteral("Host key changed"));
-    EXPECT_EQ(banner->fingerprints(), QStringLiteral("Remembered  ") + mirun::testing::rememberedFingerprint
-                                          + QStringLiteral("\nPresented     ") + mirun::testing::presentedFingerprint);
+    EXPECT_EQ(banner->fingerprints(),
+              QStringLiteral("Remembered  ") + mirun::testing::rememberedFingerprint +
+                  QStringLiteral("\nPresented     ") + mirun::testing::presentedFingerprint);
     auto* sentence = banner->findChild<QLabel*>(QStringLiteral("hostKeySentence"));
     ASSERT_NE(sentence, nullptr);
-    EXPECT_EQ(sentence->text(), QStringLiteral("Connection blocked before authentication. Verify the new fingerprint "
-                                               "with your administrator before updating Trusted hosts."));
+    EXPECT_EQ(sentence->text(),
+              QStringLiteral("Connection blocked before authentication. Verify the new fingerprint "
+                             "with your administrator before updating Trusted hosts."));
     EXPECT_TRUE(sentence->isVisible());
     EXPECT_TRUE(banner->reconnectButton()->isVisible());
-    EXPECT_LE(banner->height(), int(fixture.window->height() * ConnectionBanner::panelHeightShare) + 1);
+    EXPECT_LE(banner->height(),
+              int(fixture.window->height() * ConnectionBanner::panelHeightShare) + 1);
     // A selected fingerprint stays selected through the rebuilds of unrelated events.
     auto* fingerprints = banner->findChild<QLabel*>(QStringLiteral("hostKeyFingerprints"));
     fingerprints->setSelection(12, 20);
