@@ -55,9 +55,13 @@ QString screenText(const SessionTab& tab)
     return buffer.text(Row{0}, Column{0}, Row{buffer.lineCount() - 1}, Column{buffer.columns()});
 }
 
-// Types a command into the tab's terminal and waits until the marker it prints is on screen.
+// Types a command into the tab's terminal at a prompt and waits until the marker it prints is on
+// screen.
 bool typeAndWait(SessionTab& tab, const QString& command, const QString& marker)
 {
+    // Typed ahead of bash's first prompt, a line can be lost while bash sets up its terminal.
+    if (!waitUntil([&] { return screenText(tab).contains(QLatin1Char('$')); }))
+        return false;
     tab.terminal().textInput(command);
     tab.terminal().keyInput(TerminalKey::enter, false, false, false);
     return waitUntil([&] { return screenText(tab).contains(marker); });
