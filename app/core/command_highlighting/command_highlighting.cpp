@@ -154,7 +154,6 @@ std::optional<QString> CommandHighlighting::_read(const Anchor& start, CellPosit
 
 void CommandHighlighting::_markPrompt(std::optional<TextHash> redrawnPrompt)
 {
-    const Buffer& buffer = _buffer();
     const CellPosition at = cursor();
     const QString text = _prefix(at.row, at.column);
     const std::optional<prompt_patterns::PromptMatch> match = prompt_patterns::_prompt(text);
@@ -163,9 +162,49 @@ void CommandHighlighting::_markPrompt(std::optional<TextHash> redrawnPrompt)
     const TextHash promptHash = hashText(QStringView(text).first(match->end));
     if (redrawnPrompt ? promptHash != *redrawnPrompt : match->end != text.size())
         return;
+    open(at, match->end, promptHash);
+}
 
+void CommandHighlighting::markTypeahead()
+{
+    if (m_typeahead.isEmpty())
+        return;
+    const CellPosition at = cursor();
+    // Nothing echoed in front of the cursor (output still streaming): not worth a prefix.
+    if (at.column.value == 0 && !_buffer().line(at.row).wrapped())
+        return;
+    const QString text = _prefix(at.row, at.column);
+    // The prompt opens the line, or follows what the terminal driver echoed of the keys while
+    // the previous command still ran (the shell then prints the prompt and echoes them again).
+    qsizetype echoedByDriver = 0;
+    while (echoedByDriver < text.size() && echoedByDriver < m_typeahead.size() &&
+           text[echoedByDriver] == m_typeahead[echoedByDriver])
+        ++echoedByDriver;
+    const qsizetype skips[] = {0, echoedByDriver};
+    for (int i = 0; i < (echoedByDriver > 0 ? 2 : 1); ++i) {
+        const qsizetype skip = skips[i];
+        const std::optional<prompt_patterns::PromptMatch> match =
+            prompt_patterns::_prompt(QStringView(text).sliced(skip));
+        if (!match)
+            continue;
+        const qsizetype promptEnd = skip + match->end;
+        const QStringView echoed = QStringView(text).sliced(promptEnd);
+        // What follows the prompt must be the keys sent so far, as the shell echoes them.
+        if (echoed.isEmpty() || !QStringView(m_typeahead).startsWith(echoed))
+            continue;
+        open(at, promptEnd, hashText(QStringView(text).first(promptEnd)));
+        if (m_current) {
+            m_typeahead.clear();
+            return;
+        }
+    }
+}
+
+void CommandHighlighting::open(CellPosition at, qsizetype promptUnits, TextHash promptHash)
+{
+    const Buffer& buffer = _buffer();
     // The cell holding the prompt's last code unit; the command starts just after it.
-    qsizetype remaining = match->end;
+    qsizetype remaining = promptUnits;
     for (int r = _firstRow(at.row).value; r <= at.row.value; ++r) {
         const Line& line = buffer.line(Row{r});
         const int stop = r == at.row.value ? at.column.value : buffer.columns();
@@ -185,6 +224,21 @@ void CommandHighlighting::_markPrompt(std::optional<TextHash> redrawnPrompt)
             remaining -= units;
         }
     }
+}
+
+void CommandHighlighting::noteTypeahead(QByteArrayView data)
+{
+    // Only plain text can be compared with the shell's echo; any other key ends the comparison.
+    const bool plain = std::all_of(data.begin(), data.end(), [](char c) {
+        return quint8(c) >= 0x20 && quint8(c) != 0x7f;
+    });
+    if (!plain) {
+        m_typeahead.clear();
+        return;
+    }
+    m_typeahead += QString::fromUtf8(data);
+    if (m_typeahead.size() > maxPrefixUnits)
+        m_typeahead.clear();
 }
 
 void CommandHighlighting::_recoverPrompt()
@@ -227,11 +281,14 @@ void CommandHighlighting::screenChanged()
 {
     if (m_terminal.alternateScreen()) {
         m_pendingPrompt.reset();
+        m_typeahead.clear();
         _finish();
         return;
     }
     if (!m_current) {
         _recoverPrompt();
+        if (!m_current)
+            markTypeahead();
         return;
     }
     const std::optional<CellPosition> end = _logicalEnd(*m_current);
@@ -248,6 +305,8 @@ void CommandHighlighting::screenChanged()
         m_recoveryTries = recoveryAttempts;
         _recoverPrompt();
     }
+    if (!m_current)
+        markTypeahead();
 }
 
 void CommandHighlighting::beforeInput(QByteArrayView data)
@@ -267,9 +326,19 @@ void CommandHighlighting::beforeInput(QByteArrayView data)
     }
     if (data.contains('\r') || data == "\x03") {
         m_pendingPrompt.reset();
+        m_typeahead.clear();
         if (m_current)
             m_current->submitted = true;
+        return;
     }
+    if (m_current && !m_current->submitted) {
+        m_typeahead.clear();
+        return;
+    }
+    // Keys sent before the shell showed its prompt: the prompt and their echo may arrive together.
+    noteTypeahead(data);
+    if (!m_current)
+        markTypeahead();
 }
 
 void CommandHighlighting::shellMarker(const QString& code, const QStringList& args)
@@ -277,6 +346,7 @@ void CommandHighlighting::shellMarker(const QString& code, const QStringList& ar
     if (m_terminal.alternateScreen() || (code != u"133" && code != u"633") || args.isEmpty())
         return;
     m_pendingPrompt.reset();
+    m_typeahead.clear();
     const QString& kind = args.front();
     if (kind == u"A" || kind == u"C" || kind == u"D") {
         _finish(kind == u"C");
@@ -315,6 +385,7 @@ void CommandHighlighting::reset()
     m_history.clear();
     m_shellIntegration = false;
     m_pendingPrompt.reset();
+    m_typeahead.clear();
 }
 
 VisibleColors CommandHighlighting::desktopVisible(Row firstRow, Row lastRow) const

@@ -107,6 +107,9 @@ private:
     bool m_shellIntegration = false;
     std::optional<TextHash> m_pendingPrompt;
     int m_recoveryTries = 0;
+    // Plain text typed while no command was open or after the current one was submitted: keys
+    // the shell may echo after a prompt that was not on the screen yet when they were sent.
+    QString m_typeahead;
 
     const Buffer& _buffer() const;
     CellPosition cursor() const;
@@ -118,6 +121,9 @@ private:
                                  const CellVisitor& cell = {}) const;
     void _markPrompt(std::optional<TextHash> redrawnPrompt = std::nullopt);
     void _recoverPrompt();
+    void markTypeahead();
+    void open(CellPosition at, qsizetype promptUnits, TextHash promptHash);
+    void noteTypeahead(QByteArrayView data);
     void _finish(bool atCursor = false);
 
     // Painting (the view's colour source).

@@ -26,7 +26,10 @@ class Replay {
 
 public:
     explicit Replay(const QString& name)
-        : m_recording(ShellRecording::load(name))
+        : Replay(ShellRecording::load(name))
+    {}
+    explicit Replay(ShellRecording recording)
+        : m_recording(std::move(recording))
         , phone(m_recording.columns, m_recording.rows)
     {
         phone.onOutput([this](const QByteArray& data) { sent += data; });
@@ -135,7 +138,10 @@ private:
             phone.keyInput(TerminalKey(int(TerminalKey::keyA) + bytes[0] - 1), false, false, true);
             return;
         }
-        phone.textInput(QString::fromUtf8(bytes));
+        // Text typed faster than the shell echoes arrives as one chunk; the view sends it a
+        // key at a time.
+        for (const QChar c : QString::fromUtf8(bytes))
+            phone.textInput(QStringView(&c, 1));
     }
 };
 
@@ -210,6 +216,72 @@ TEST(ShellReplay, CommandLongerThanTheWidthIsTrackedAcrossItsRows)
                                    {"/tmp/mirun-shell-recording/home", ""},
                                    {"alice@devbox:~/src#", "......HHHHHH"},
                                }));
+}
+
+TEST(ShellReplay, KeysTypedFasterThanTheEchoAreTrackedOverEveryRow)
+{
+    Replay fast(QStringLiteral("fast"));
+    fast.toEnd();
+    EXPECT_EQ(fast.historyTexts(), (QStringList{QStringLiteral("echo fast typing | tr a-z A-Z"),
+                                                QStringLiteral("ls -la /tmp/none 2>&1"),
+                                                QStringLiteral("exit")}));
+    EXPECT_EQ(fast.screen().front(), (ScreenRow{"alice@devbox:~/src# echo fast typing | tr a-z A-Z",
+                                                "......HHHHHH........CCCC.............P.CC"}));
+
+    // Typed in one go at 40 columns: the shell echoes it all and the terminal wraps it. It must
+    // look as when typed a key at a time.
+    Replay wrapped(QStringLiteral("long-fast"));
+    Replay slow(QStringLiteral("long"));
+    wrapped.through("\r");
+    slow.through("\r");
+    EXPECT_EQ(wrapped.historyTexts(), slow.historyTexts());
+    EXPECT_EQ(wrapped.screen(), slow.screen());
+    wrapped.toEnd();
+    EXPECT_EQ(wrapped.historyTexts().at(1),
+              QStringLiteral("echo one two three four five six seven eight nine"));
+    EXPECT_EQ(wrapped.sent, wrapped.recorded);
+}
+
+TEST(ShellReplay, KeysTypedBeforeThePromptIsBackAreTrackedAfterIt)
+{
+    // Typed while "sleep" ran: the terminal driver echoed the keys, then bash printed its prompt
+    // straight after them and echoed them again.
+    Replay replay(QStringLiteral("typeahead"));
+    replay.through("\r", 2);
+    ASSERT_EQ(replay.historyTexts(),
+              (QStringList{QStringLiteral("sleep 0.3"),
+                           QStringLiteral("printf \"%s\\n\" one two three four five six | tail -n 1")}));
+    const std::vector<ScreenRow> screen = replay.screen();
+    ASSERT_GE(screen.size(), 5u);
+    EXPECT_EQ(screen[2], (ScreenRow{"x | tail -n 1alice@devbox:~/src# printf",
+                                    ".................................CCCCCC"}));
+    EXPECT_EQ(screen[3], (ScreenRow{"\"%s\\n\" one two three four five six | tai",
+                                    "SSSSSS.............................P.CCC"}));
+    EXPECT_EQ(screen[4], (ScreenRow{"l -n 1", "C.OO.N"}));
+}
+
+TEST(ShellReplay, PromptAndEchoArrivingTogetherOpenTheCommandOnlyWhenTheEchoIsWhatWasTyped)
+{
+    // The keys leave before the prompt is back; the prompt and their echo come in one piece.
+    struct Case {
+        const char* echo;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"printf \"%s\\n\" one two three four five", "printf \"%s\\n\" one two three four five"},
+        {"printf \"%s", "printf \"%s"}, // part of the echo so far
+        {"something else", "<none>"},
+    };
+    for (const Case& c : cases) {
+        Replay replay(ShellRecording::parse(
+            QByteArray("size 40 12\n< alice@devbox:~/src#\\x20\n> t\n< t\n> \\r\n"
+                       "> printf \"%s\\\\n\" one two three four five\n"
+                       "< \\r\\nok\\r\\nalice@devbox:~/src# ") +
+            QByteArray(c.echo).replace("\\", "\\\\") + "\n"));
+        replay.toEnd();
+        EXPECT_EQ(replay.currentText(), QString::fromUtf8(c.current)) << c.echo;
+        EXPECT_EQ(replay.historyTexts(), QStringList{QStringLiteral("t")}) << c.echo;
+    }
 }
 
 TEST(ShellReplay, CompletionListingIsFollowedToTheRedrawnPrompt)
