@@ -105,7 +105,7 @@ std::optional<CellPosition> CommandHighlighting::_logicalEnd(const Command& comm
         !command.start.isOn(buffer.line(Row{startRow})))
         return std::nullopt;
     int r = startRow;
-    while (r + 1 < buffer.lineCount() && buffer.line(Row{r + 1}).wrapped()) {
+    while (r + 1 < buffer.lineCount() && continues(command, buffer.line(Row{r + 1}))) {
         ++r;
         if (r - startRow >= maxLogicalRows)
             return std::nullopt;
@@ -114,10 +114,34 @@ std::optional<CellPosition> CommandHighlighting::_logicalEnd(const Command& comm
     return CellPosition{Row{r}, Column{trimmed}};
 }
 
-std::optional<QString> CommandHighlighting::_read(const Anchor& start, CellPosition end,
+bool CommandHighlighting::continues(const Command& command, const Line& line)
+{
+    if (line.wrapped())
+        return true;
+    return std::any_of(command.carried.begin(), command.carried.end(),
+                       [&](const Anchor& anchor) { return anchor.isOn(line); });
+}
+
+std::optional<CellPosition> CommandHighlighting::carryOn(Command& command, CellPosition end,
+                                                         Row cursorRow)
+{
+    // Redrawing the line after a resize, bash ends a full row with CR LF instead of letting the
+    // terminal wrap: the row under a full one that the cursor went on to still holds the command.
+    const Buffer& buffer = _buffer();
+    std::optional<CellPosition> carried = end;
+    while (carried && carried->row < cursorRow && carried->column.value >= buffer.columns() &&
+           carried->row.value + 1 - command.start.row().value < maxLogicalRows) {
+        command.carried.push_back(buffer.createAnchor(Row{carried->row.value + 1}, Column{0}));
+        carried = _logicalEnd(command);
+    }
+    return carried;
+}
+
+std::optional<QString> CommandHighlighting::_read(const Command& command, CellPosition end,
                                                   const CellVisitor& visit) const
 {
     const Buffer& buffer = _buffer();
+    const Anchor& start = command.start;
     if (!start.attached())
         return std::nullopt;
     const CellPosition from{start.row(), start.column()};
@@ -128,7 +152,7 @@ std::optional<QString> CommandHighlighting::_read(const Anchor& start, CellPosit
     int visited = 0;
     for (int r = from.row.value; r <= end.row.value; ++r) {
         const Line& line = buffer.line(Row{r});
-        if (r > from.row.value && !line.wrapped())
+        if (r > from.row.value && !continues(command, line))
             return std::nullopt;
         const bool last = r == end.row.value;
         const int first = r == from.row.value ? from.column.value : 0;
@@ -266,7 +290,7 @@ void CommandHighlighting::_finish(bool atCursor)
         if (at.row >= command->start.row() && at.row <= end->row && before(at, *end))
             end = at;
     }
-    const std::optional<QString> text = _read(command->start, *end);
+    const std::optional<QString> text = _read(*command, *end);
     if (!text || isBlank(*text))
         return;
     command->end = _buffer().createAnchor(end->row, end->column);
@@ -291,10 +315,12 @@ void CommandHighlighting::screenChanged()
             markTypeahead();
         return;
     }
-    const std::optional<CellPosition> end = _logicalEnd(*m_current);
+    std::optional<CellPosition> end = _logicalEnd(*m_current);
     const Row cursorRow = cursor().row;
-    if (end && cursorRow >= m_current->start.row() && cursorRow <= end->row &&
-        _prefixMatches(*m_current))
+    const bool samePrompt = _prefixMatches(*m_current);
+    if (end && samePrompt && cursorRow > end->row && !m_current->submitted)
+        end = carryOn(*m_current, *end, cursorRow);
+    if (end && cursorRow >= m_current->start.row() && cursorRow <= end->row && samePrompt)
         return;
     const std::optional<TextHash> promptHash = m_current->promptHash;
     const bool submitted = m_current->submitted;
@@ -366,12 +392,12 @@ std::optional<QString> CommandHighlighting::text(const Command& command) const
     if (command.end) {
         if (!command.end->attached())
             return std::nullopt;
-        return _read(command.start, CellPosition{command.end->row(), command.end->column()});
+        return _read(command, CellPosition{command.end->row(), command.end->column()});
     }
     const std::optional<CellPosition> end = _logicalEnd(command);
     if (!end)
         return std::nullopt;
-    return _read(command.start, *end);
+    return _read(command, *end);
 }
 
 bool CommandHighlighting::overridable(const Cell& cell)
@@ -435,7 +461,7 @@ void CommandHighlighting::paint(VisibleColors& colors, const Command& command, b
     };
     std::vector<Visited> visited;
     const std::optional<QString> text =
-        _read(command.start, *end, [&](Row row, Column column, qsizetype offset) {
+        _read(command, *end, [&](Row row, Column column, qsizetype offset) {
             if (row >= firstRow && row <= lastRow)
                 visited.push_back({row, column, offset});
         });

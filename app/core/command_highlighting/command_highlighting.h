@@ -27,10 +27,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace mirun {
 
 class Buffer;
+class Line;
 class Terminal;
 
 // Hash of a prompt or command text; equal texts give equal hashes and a collision counts as a
@@ -55,6 +57,9 @@ struct Command {
     bool submitted = false;             // Enter or Ctrl+C was sent while it was current
     std::optional<TextHash> textHash;   // of the text when finished
     std::optional<TokenColors> colors;  // of the text when finished
+    // Rows (anchored at column 0) that continue the command after a line break the shell wrote
+    // at a full row instead of an automatic wrap; usually none.
+    std::vector<Anchor> carried;
 };
 
 class CommandHighlighting {
@@ -117,8 +122,10 @@ private:
     QString _prefix(Row row, Column column) const;
     bool _prefixMatches(const Command& command) const;
     std::optional<CellPosition> _logicalEnd(const Command& command) const;
-    std::optional<QString> _read(const Anchor& start, CellPosition end,
+    std::optional<QString> _read(const Command& command, CellPosition end,
                                  const CellVisitor& cell = {}) const;
+    static bool continues(const Command& command, const Line& line);
+    std::optional<CellPosition> carryOn(Command& command, CellPosition end, Row cursorRow);
     void _markPrompt(std::optional<TextHash> redrawnPrompt = std::nullopt);
     void _recoverPrompt();
     void markTypeahead();

@@ -284,6 +284,25 @@ TEST(ShellReplay, PromptAndEchoArrivingTogetherOpenTheCommandOnlyWhenTheEchoIsWh
     }
 }
 
+TEST(ShellReplay, LineRedrawnAfterAResizeStaysOneCommandOverItsRows)
+{
+    // Redrawing after the window changed, bash ended the full first row with CR LF instead of
+    // letting the terminal wrap it.
+    Replay replay(QStringLiteral("resize"));
+    replay.through("x");
+    EXPECT_EQ(replay.currentText(), QStringLiteral("printf \"%s\\n\" one two three four five six"));
+    replay.throughNext("\r");
+
+    ASSERT_EQ(replay.historyTexts(),
+              QStringList{QStringLiteral("printf \"%s\\n\" one two three four five six")});
+    const std::vector<ScreenRow> screen = replay.screen();
+    ASSERT_GE(screen.size(), 2u);
+    EXPECT_EQ(screen[0], (ScreenRow{"alice@devbox:~/src# printf \"%s\\n\" one tw",
+                                    "......HHHHHH........CCCCCC.SSSSSS"}));
+    EXPECT_EQ(screen[1], (ScreenRow{"o three four five six", ""}));
+    EXPECT_EQ(replay.sent, replay.recorded);
+}
+
 TEST(ShellReplay, CompletionListingIsFollowedToTheRedrawnPrompt)
 {
     Replay replay(QStringLiteral("completion"));
