@@ -47,10 +47,19 @@ protected:
         EXPECT_EQ(tab->status(), SessionStatus::online);
         TerminalPane* pane = f.addPane(tab);
         EXPECT_TRUE(waitUntil([&] { return test::bufferText(*tab).contains(QLatin1Char('$')); }));
+        EXPECT_TRUE(lineEditorReading(true));
         return pane;
     }
 
     bool screenShows(const QString& text) { return waitUntil([&] { return test::bufferText(*tab).contains(text); }); }
+
+    // bash switches bracketed paste on while its line editor reads and off before it runs a
+    // command. Keys sent while the editor is still reading go to it (it gathers typeahead), not
+    // to the command being started, so tests type only once the wanted side is reading.
+    bool lineEditorReading(bool reading)
+    {
+        return waitUntil([&] { return tab->terminal().terminal().bracketedPaste() == reading; });
+    }
 
     static SshdServer* server;
     PaneFixture f;
@@ -63,17 +72,25 @@ TEST_F(TerminalPaneOnline, CtrlCReachesTheShellEvenWithASelectionAndCtrlShiftCCo
 {
     TerminalPane* pane = openShell();
     ASSERT_FALSE(pane->view()->isReadOnly());
-    // Once "ready" shows, the foreground job is the shell that becomes cat: an interrupt ends it.
-    QTest::keyClicks(pane->view(), QStringLiteral("sh -c 'echo ready-$((1+1)); exec cat'"));
+    // Once a line comes back twice (the terminal's echo, then cat's copy), cat is the foreground
+    // job reading the terminal: an interrupt ends it.
+    QTest::keyClicks(pane->view(), QStringLiteral("cat"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
-    ASSERT_TRUE(screenShows(QStringLiteral("ready-2")));
+    ASSERT_TRUE(lineEditorReading(false)) << test::bufferText(*tab).toStdString();
+    QTest::keyClicks(pane->view(), QStringLiteral("ready"));
+    QTest::keyClick(pane->view(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return test::bufferText(*tab).count(QStringLiteral("ready")) == 2; }))
+        << test::bufferText(*tab).toStdString();
     pane->useTool(TerminalTool::selectAll);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
+    const qsizetype promptsBefore = test::bufferText(*tab).count(QStringLiteral("~$"));
     QTest::keyClick(pane->view(), Qt::Key_C, Qt::ControlModifier);
     const QString clipboardAfterInterrupt = QGuiApplication::clipboard()->text();
     // The interrupt flushes pending input, so type only at the next prompt.
-    waitUntil([&] { return test::bufferText(*tab).trimmed().endsWith(QLatin1Char('$')); });
+    ASSERT_TRUE(waitUntil([&] { return test::bufferText(*tab).count(QStringLiteral("~$")) > promptsBefore; }))
+        << test::bufferText(*tab).toStdString();
+    ASSERT_TRUE(lineEditorReading(true)) << test::bufferText(*tab).toStdString();
     // With cat still running, this line would only be echoed back, not evaluated.
     QTest::keyClicks(pane->view(), QStringLiteral("echo alive-$((2+3))"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
