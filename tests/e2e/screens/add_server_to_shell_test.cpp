@@ -203,3 +203,37 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
     closing->actionButton()->click();
     EXPECT_TRUE(waitUntil([&] { return book.tabs().isEmpty() && navigator.depth() == 1; }));
 }
+
+TEST(FirstSession, QuittingWithAnOpenSessionOnTheTerminalScreenClosesItCleanly)
+{
+    mirun::testing::applyThemeOnce();
+    SshdServer server;
+    auto preferences = std::make_shared<mirun::testing::MemoryPreferencesStore>();
+    auto secure = std::make_shared<mirun::testing::MemorySecureStore>();
+    std::shared_ptr<Workspace> workspace =
+        await(Workspace::load([preferences] { return preferences; }, DeviceVault(secure)));
+    PlatformServices services{std::make_shared<mirun::testing::FakeUserVerification>(),
+                              std::make_shared<mirun::testing::FakeFileDialogs>(),
+                              std::make_shared<mirun::testing::FakeUrlOpener>()};
+    auto app = std::make_unique<ui::MirunApp>(workspace, services);
+    app->resize(1280, 720);
+    app->show();
+    Host host{QStringLiteral("00000000000000f1"), Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
+    host.keyId = QString();
+
+    SessionTab* tab = app->book()->add(host);
+    app->navigator().push(new ui::TerminalScreen);
+    openDialog<ui::ConfirmDialog>(app->navigator())->actionButton()->click();
+    auto* password = openDialog<ui::FormDialog>(app->navigator());
+    ASSERT_NE(password, nullptr);
+    password->fieldWidgets().first()->setText(SshdServer::password(SshdServer::passwordUser()));
+    password->actionButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return tab->status() == SessionStatus::online; }));
+    ASSERT_TRUE(waitUntil([&] { return bufferText(tab->terminal().terminal()).contains(QLatin1Char('$')); }));
+
+    // The window goes while the page shows a live session: screens first, then the sessions.
+    app.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.waitForLog(QStringLiteral("Disconnected from user"), 10000))
+        << server.log().right(2000).toStdString();
+}
