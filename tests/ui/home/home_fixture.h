@@ -48,9 +48,12 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60
     return condition();
 }
 
-// Types a command line into a session's shell and presses Enter.
+// Types a command line into a session's shell once its line editor reads (bash switches
+// bracketed paste on then; keys sent earlier can be lost while bash sets up its terminal) and
+// presses Enter.
 inline void runInShell(SessionTab& tab, const QString& command)
 {
+    waitUntil([&tab] { return tab.terminal().terminal().bracketedPaste(); });
     tab.terminal().textInput(command);
     tab.terminal().keyInput(TerminalKey::enter, false, false, false);
 }
