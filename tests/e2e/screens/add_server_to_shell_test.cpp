@@ -157,7 +157,10 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
     // Type a command into the terminal view and see its output and its colours.
     auto* view = shown<ui::TerminalView>(app, QString());
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return bufferText(tab->terminal().terminal()).contains(QLatin1Char('$')); }));
+    // Typed before bash's line editor reads (bracketed paste on), keys can be lost.
+    ASSERT_TRUE(waitUntil([&] {
+        return bufferText(tab->terminal().terminal()).contains(QLatin1Char('$')) && tab->terminal().terminal().bracketedPaste();
+    }));
     view->setFocus();
     QTest::keyClicks(view, QStringLiteral("ls -la"));
     QTest::keyClick(view, Qt::Key_Return);

@@ -123,7 +123,7 @@ TEST(ApplicationSessions, GeneratedKeyLogsInAfterTheTrustDialogWhichIsNotAskedAg
     trust->actionButton()->click();
     ASSERT_TRUE(app.online(tab)) << connectionBannerText(tab->error()).toStdString();
 
-    ASSERT_TRUE(waitUntil([&] { return screenText(*tab).contains(QLatin1Char('$')); }));
+    ASSERT_TRUE(waitUntil([&] { return screenText(*tab).contains(QLatin1Char('$')) && tab->terminal().terminal().bracketedPaste(); }));
     tab->terminal().textInput(QStringLiteral("echo key-$((40+2))"));
     tab->terminal().keyInput(TerminalKey::enter, false, false, false);
     EXPECT_TRUE(waitUntil([&] { return screenText(*tab).contains(QStringLiteral("key-42")); }));

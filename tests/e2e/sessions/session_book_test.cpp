@@ -59,8 +59,9 @@ QString screenText(const SessionTab& tab)
 // screen.
 bool typeAndWait(SessionTab& tab, const QString& command, const QString& marker)
 {
-    // Typed ahead of bash's first prompt, a line can be lost while bash sets up its terminal.
-    if (!waitUntil([&] { return screenText(tab).contains(QLatin1Char('$')); }))
+    // Typed before bash's line editor reads (it switches bracketed paste on then), a line can be
+    // lost while bash sets up its terminal.
+    if (!waitUntil([&] { return screenText(tab).contains(QLatin1Char('$')) && tab.terminal().terminal().bracketedPaste(); }))
         return false;
     tab.terminal().textInput(command);
     tab.terminal().keyInput(TerminalKey::enter, false, false, false);
