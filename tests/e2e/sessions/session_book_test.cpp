@@ -205,8 +205,8 @@ TEST(SessionBook, ReconnectClearsTheLocalScreenButTheFirstConnectionDoesNot)
     tab->terminal().write("local-before-connect");
     ASSERT_TRUE(waitUntil([&] { return tab->status() == SessionStatus::online; }));
     const bool keptFirst = screenText(*tab).contains(QStringLiteral("local-before-connect"));
-    ASSERT_TRUE(
-        typeAndWait(*tab, QStringLiteral("echo old-\"\"shell"), QStringLiteral("old-shell")));
+    ASSERT_TRUE(typeAndWait(*tab, QStringLiteral("echo old-\"\"shell"), QStringLiteral("old-shell")))
+        << screenText(*tab).toStdString() << "\nbracketed paste: " << tab->terminal().terminal().bracketedPaste();
 
     mirun::testing::await(f.book.connect(tab));
 
