@@ -425,8 +425,20 @@ void SshIoWorker::serveChannels()
         if (m_phase == Phase::ended)
             return;
     }
-    // Sends what is still queued (keepalive requests, replies, channel data); only writes.
+    // Sends what is still queued (keepalive requests, replies, channel data).
     ssh_blocking_flush(m_session, 0);
+    // The flush also handles whatever packets the socket holds, moving the server's output into
+    // the channels' buffers. The socket is quiet afterwards, so no notifier would wake us to hand
+    // that output over: a prompt could wait for the next keepalive. Serve the channels again.
+    if (m_phase == Phase::ended || m_link->readingPaused.load())
+        return;
+    for (const auto& [id, channel] : m_channels) {
+        const bool wanted = channel->stage == Channel::Stage::open && (channel->reading || channel->completed);
+        if (wanted && (ssh_channel_poll(channel->handle, 0) > 0 || ssh_channel_poll(channel->handle, 1) > 0)) {
+            QMetaObject::invokeMethod(this, &SshIoWorker::pump, Qt::QueuedConnection);
+            return;
+        }
+    }
 }
 
 bool SshIoWorker::serveChannel(Channel& channel)
