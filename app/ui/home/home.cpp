@@ -3,6 +3,7 @@
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
 #include "ui/appearance/app_theme.h"
+#include "ui/appearance/text_scale.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/common/app_icons.h"
 #include "ui/common/navigator.h"
@@ -13,8 +14,6 @@
 #include "ui/home/sessions_page.h"
 #include "ui/root/scope.h"
 
-#include <QApplication>
-#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -142,7 +141,7 @@ void Home::followApplicationText()
 {
     if (m_textScaleSet)
         return;
-    const qreal scale = HomeLayout::textScaleFor(QFontInfo(QApplication::font()).pixelSize());
+    const qreal scale = applicationTextScale();
     if (!qFuzzyCompare(scale, m_textScale))
         applyTextScale(scale);
 }

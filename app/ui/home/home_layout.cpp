@@ -15,12 +15,6 @@ HomeLayout HomeLayout::classify(int width, int height, bool keyboardShown)
     return layout;
 }
 
-qreal HomeLayout::textScaleFor(int applicationTextPixels)
-{
-    constexpr qreal themeTextPixels = 14;
-    return applicationTextPixels > 0 ? applicationTextPixels / themeTextPixels : 1.0;
-}
-
 ActionRowLayout ActionRowLayout::arrange(int availableWidth, qreal textScale, bool wide)
 {
     ActionRowLayout row;

@@ -32,9 +32,6 @@ struct HomeLayout {
 
     // `keyboardShown`: an on-screen keyboard covers part of the window.
     static HomeLayout classify(int width, int height, bool keyboardShown = false);
-    // How much larger than the theme's own 14-pixel text the application's text is set (1 at
-    // the theme's size).
-    static qreal textScaleFor(int applicationTextPixels);
 
     bool operator==(const HomeLayout&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "ui/appearance/app_theme.h"
 #include "ui/common/app_icons.h"
 #include "ui/common/env_label.h"
+#include "ui/common/status_dot.h"
 #include "ui/server_art/server_art.h"
 #include "ui/session_card/elided_label.h"
 #include "ui/session_card/shell_preview.h"
@@ -31,30 +32,6 @@ constexpr int iconSize = 26;
 constexpr int artOverhangTop = 6;
 constexpr int artOverhangRight = 6;
 constexpr int artOverhangBottom = 4;
-
-class StatusDot : public QWidget {
-public:
-    StatusDot() { setFixedSize(dotSize, dotSize); }
-
-    void setColour(QColor colour)
-    {
-        m_colour = colour;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour);
-        painter.drawEllipse(QRectF(0, 0, dotSize, dotSize));
-    }
-
-private:
-    QColor m_colour;
-};
 
 QLabel* iconLabel(AppIcon icon, QColor colour, int size)
 {
@@ -96,8 +73,8 @@ SessionCard::SessionCard(SessionTab* tab, std::function<void()> onOpen, bool com
     auto* statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(8);
-    auto* dot = new StatusDot;
-    m_dot = dot;
+    m_dot = new StatusDot;
+    m_dot->setFixedSize(dotSize, dotSize);
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("sessionStatus"));
     m_status->setTextFormat(Qt::PlainText);
@@ -234,7 +211,7 @@ void SessionCard::refresh()
 {
     const SessionStatus status = m_tab ? m_tab->status() : SessionStatus::offline;
     m_status->setText(statusText(status));
-    static_cast<StatusDot*>(m_dot)->setColour(statusColour(status));
+    m_dot->setColour(statusColour(status));
     if (m_tab) {
         m_title->setText(m_tab->host().name());
         m_address->setText(m_tab->host().endpoint.display());

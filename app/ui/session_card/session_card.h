@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace mirun::ui {
 
 class ElidedLabel;
+class StatusDot;
 class EnvLabel;
 class ServerArt;
 class ShellPreview;
@@ -85,7 +86,7 @@ private:
 
     QWidget* m_upper;
     QVBoxLayout* m_upperLayout;
-    QWidget* m_dot;
+    StatusDot* m_dot;
     QLabel* m_status;
     ElidedLabel* m_title;
     ElidedLabel* m_address;

@@ -2,6 +2,7 @@
 
 #include "core/sessions/session_tab.h"
 #include "ui/appearance/app_theme.h"
+#include "ui/appearance/text_scale.h"
 #include "ui/common/app_icons.h"
 #include "ui/terminal_screen/chrome_button.h"
 #include "ui/terminal_screen/connection_info.h"
@@ -82,7 +83,7 @@ void ConnectionHeader::resizeEvent(QResizeEvent* event)
 
 void ConnectionHeader::applyWidth()
 {
-    const qreal scale = widthScale();
+    const qreal scale = applicationTextScale();
     m_info->setRoomForNote(width() >= noteWidth * scale);
     const bool compact = width() < compactWidth * scale;
     if (m_laidOut && compact == m_compact)

@@ -2,6 +2,8 @@
 
 #include "core/sessions/session_tab.h"
 #include "ui/appearance/app_theme.h"
+#include "ui/appearance/text_scale.h"
+#include "ui/common/status_dot.h"
 #include "ui/terminal_screen/session_presentation.h"
 
 #include <QFontMetrics>
@@ -113,35 +115,6 @@ private:
     bool m_compact = false;
 };
 
-// The round status light.
-class ConnectionInfoDot : public QWidget {
-public:
-    explicit ConnectionInfoDot(QWidget* parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-    void setColour(const QColor& colour)
-    {
-        m_colour = colour;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_colour);
-        painter.drawEllipse(QRectF(rect()));
-    }
-
-private:
-    QColor m_colour;
-};
-
 namespace {
 
 constexpr int titleChipGap = 12;
@@ -157,7 +130,7 @@ ConnectionInfo::ConnectionInfo(QWidget* parent)
     , m_title(new ConnectionInfoText(this))
     , m_chip(new ConnectionInfoChip(this))
     , m_status(new QWidget(this))
-    , m_dot(new ConnectionInfoDot(m_status))
+    , m_dot(new StatusDot(m_status))
     , m_statusText(new ConnectionInfoText(m_status))
 {
     setObjectName(QStringLiteral("connectionInfo"));
@@ -240,7 +213,7 @@ void ConnectionInfo::resizeEvent(QResizeEvent*)
 
 void ConnectionInfo::refresh()
 {
-    const qreal scale = widthScale();
+    const qreal scale = applicationTextScale();
     m_layout = width() >= rowWidth * scale          ? Layout::row
                : width() >= statusTextWidth * scale ? Layout::stacked
                                                     : Layout::dotOnly;

@@ -16,7 +16,7 @@ namespace mirun::ui {
 
 class ConnectionInfoText;
 class ConnectionInfoChip;
-class ConnectionInfoDot;
+class StatusDot;
 
 class ConnectionInfo : public QWidget {
     Q_OBJECT
@@ -58,7 +58,7 @@ private:
     ConnectionInfoText* m_title;
     ConnectionInfoChip* m_chip;
     QWidget* m_status;
-    ConnectionInfoDot* m_dot;
+    StatusDot* m_dot;
     ConnectionInfoText* m_statusText;
     Layout m_layout = Layout::row;
     SessionStatus m_sessionStatus = SessionStatus::connecting;

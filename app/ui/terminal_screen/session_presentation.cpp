@@ -2,14 +2,9 @@
 
 #include "core/sessions/session_tab.h"
 
-#include <QApplication>
-#include <QFontInfo>
 
 namespace mirun::ui {
 namespace {
-
-// The interface text size the theme is designed at.
-constexpr qreal baseTextSize = 14;
 
 const QString separator = QStringLiteral(" · ");
 
@@ -82,14 +77,6 @@ QString statusToolTip(const SessionTab& tab)
     if (const std::optional<QString> note = shellNote(tab))
         return label + separator + *note;
     return label;
-}
-
-qreal widthScale()
-{
-    const int pixels = QFontInfo(QApplication::font()).pixelSize();
-    if (pixels <= 0)
-        return 1.0;
-    return pixels / baseTextSize;
 }
 
 } // namespace mirun::ui

@@ -30,8 +30,4 @@ QString statusText(const SessionTab& tab, bool roomForNote);
 // The status tooltip: the label, with the note whenever there is one.
 QString statusToolTip(const SessionTab& tab);
 
-// How much the interface's text scaling enlarges text (1 at the theme's own size); the chrome's
-// width breakpoints are multiplied by it so larger text switches to compact forms earlier.
-qreal widthScale();
-
 } // namespace mirun::ui

@@ -5,6 +5,7 @@
 #include "core/sessions/session_book.h"
 #include "core/shell_syntax/shell_token_colors.h"
 #include "core/storage/workspace.h"
+#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/platform/fake_file_dialogs.h"
 #include "support/platform/fake_url_opener.h"
@@ -24,7 +25,6 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,16 +35,10 @@
 using namespace mirun;
 using mirun::test::SshdServer;
 using mirun::testing::await;
+using mirun::testing::sessionText;
+using mirun::testing::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 template <typename Widget> Widget* shown(QWidget& root, const QString& name)
 {
@@ -80,12 +74,6 @@ void type(QWidget* field, const QString& text)
     QTest::keyClicks(input, text);
 }
 
-QString bufferText(const Terminal& terminal)
-{
-    const Buffer& buffer = terminal.buffer();
-    return buffer.text(Row{0}, Column{0}, Row{buffer.lineCount() - 1}, Column{buffer.columns()});
-}
-
 // How many pixels of the cells from `first` to `last` (inclusive) on `row` are close to `rgb`.
 int pixelsNear(const QImage& image, const ui::TerminalView& view, Row row, int first, int last, QRgb rgb)
 {
@@ -104,22 +92,31 @@ int pixelsNear(const QImage& image, const ui::TerminalView& view, Row row, int f
     return count;
 }
 
+// The application root over a fresh workspace in memory, with the platform services faked, at
+// the launcher's window size.
+std::unique_ptr<ui::MirunApp> startApp()
+{
+    mirun::testing::applyThemeOnce();
+    auto preferences = std::make_shared<mirun::testing::MemoryPreferencesStore>();
+    auto secure = std::make_shared<mirun::testing::MemorySecureStore>();
+    std::shared_ptr<Workspace> workspace = await(Workspace::load([preferences] { return preferences; }, DeviceVault(secure)));
+    PlatformServices services{std::make_shared<mirun::testing::FakeUserVerification>(),
+                              std::make_shared<mirun::testing::FakeFileDialogs>(),
+                              std::make_shared<mirun::testing::FakeUrlOpener>()};
+    auto app = std::make_unique<ui::MirunApp>(workspace, services);
+    app->resize(1280, 720);
+    app->show();
+    return app;
+}
+
 } // namespace
 
 TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
 {
-    mirun::testing::applyThemeOnce();
     SshdServer server;
-    auto preferences = std::make_shared<mirun::testing::MemoryPreferencesStore>();
-    auto secure = std::make_shared<mirun::testing::MemorySecureStore>();
-    std::shared_ptr<Workspace> workspace =
-        await(Workspace::load([preferences] { return preferences; }, DeviceVault(secure)));
-    PlatformServices services{std::make_shared<mirun::testing::FakeUserVerification>(),
-                              std::make_shared<mirun::testing::FakeFileDialogs>(),
-                              std::make_shared<mirun::testing::FakeUrlOpener>()};
-    ui::MirunApp app(workspace, services);
-    app.resize(1280, 720);
-    app.show();
+    const std::unique_ptr<ui::MirunApp> started = startApp();
+    ui::MirunApp& app = *started;
+    Workspace* workspace = app.workspace();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&app));
     ui::Navigator& navigator = app.navigator();
 
@@ -159,13 +156,13 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
     ASSERT_NE(view, nullptr);
     // Typed before bash's line editor reads (bracketed paste on), keys can be lost.
     ASSERT_TRUE(waitUntil([&] {
-        return bufferText(tab->terminal().terminal()).contains(QLatin1Char('$')) && tab->terminal().terminal().bracketedPaste();
+        return sessionText(*tab).contains(QLatin1Char('$')) && tab->terminal().terminal().bracketedPaste();
     }));
     view->setFocus();
     QTest::keyClicks(view, QStringLiteral("ls -la"));
     QTest::keyClick(view, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return bufferText(tab->terminal().terminal()).contains(QStringLiteral("total ")); }))
-        << bufferText(tab->terminal().terminal()).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sessionText(*tab).contains(QStringLiteral("total ")); }))
+        << sessionText(*tab).toStdString();
 
     const Buffer& buffer = tab->terminal().terminal().buffer();
     std::optional<Row> commandRow;
@@ -209,18 +206,8 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
 
 TEST(FirstSession, QuittingWithAnOpenSessionOnTheTerminalScreenClosesItCleanly)
 {
-    mirun::testing::applyThemeOnce();
     SshdServer server;
-    auto preferences = std::make_shared<mirun::testing::MemoryPreferencesStore>();
-    auto secure = std::make_shared<mirun::testing::MemorySecureStore>();
-    std::shared_ptr<Workspace> workspace =
-        await(Workspace::load([preferences] { return preferences; }, DeviceVault(secure)));
-    PlatformServices services{std::make_shared<mirun::testing::FakeUserVerification>(),
-                              std::make_shared<mirun::testing::FakeFileDialogs>(),
-                              std::make_shared<mirun::testing::FakeUrlOpener>()};
-    auto app = std::make_unique<ui::MirunApp>(workspace, services);
-    app->resize(1280, 720);
-    app->show();
+    std::unique_ptr<ui::MirunApp> app = startApp();
     Host host{QStringLiteral("00000000000000f1"), Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
     host.keyId = QString();
 
@@ -232,7 +219,7 @@ TEST(FirstSession, QuittingWithAnOpenSessionOnTheTerminalScreenClosesItCleanly)
     password->fieldWidgets().first()->setText(SshdServer::password(SshdServer::passwordUser()));
     password->actionButton()->click();
     ASSERT_TRUE(waitUntil([&] { return tab->status() == SessionStatus::online; }));
-    ASSERT_TRUE(waitUntil([&] { return bufferText(tab->terminal().terminal()).contains(QLatin1Char('$')); }));
+    ASSERT_TRUE(waitUntil([&] { return sessionText(*tab).contains(QLatin1Char('$')); }));
 
     // The window goes while the page shows a live session: screens first, then the sessions.
     app.reset();

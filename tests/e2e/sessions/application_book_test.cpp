@@ -7,6 +7,7 @@
 #include "core/ssh/connection_failures.h"
 #include "core/storage/workspace.h"
 #include "core/trust/trust_failures.h"
+#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
@@ -20,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,22 +32,10 @@ using mirun::test::SshdServer;
 using mirun::testing::await;
 using mirun::testing::MemoryPreferencesStore;
 using mirun::testing::MemorySecureStore;
+using mirun::testing::sessionText;
+using mirun::testing::waitUntil;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
-QString screenText(const SessionTab& tab)
-{
-    const Buffer& buffer = tab.terminal().terminal().buffer();
-    return buffer.text(Row{0}, Column{0}, Row{buffer.lineCount() - 1}, Column{buffer.columns()});
-}
 
 struct App {
     SshdServer server;
@@ -123,10 +111,10 @@ TEST(ApplicationSessions, GeneratedKeyLogsInAfterTheTrustDialogWhichIsNotAskedAg
     trust->actionButton()->click();
     ASSERT_TRUE(app.online(tab)) << connectionBannerText(tab->error()).toStdString();
 
-    ASSERT_TRUE(waitUntil([&] { return screenText(*tab).contains(QLatin1Char('$')) && tab->terminal().terminal().bracketedPaste(); }));
+    ASSERT_TRUE(waitUntil([&] { return sessionText(*tab).contains(QLatin1Char('$')) && tab->terminal().terminal().bracketedPaste(); }));
     tab->terminal().textInput(QStringLiteral("echo key-$((40+2))"));
     tab->terminal().keyInput(TerminalKey::enter, false, false, false);
-    EXPECT_TRUE(waitUntil([&] { return screenText(*tab).contains(QStringLiteral("key-42")); }));
+    EXPECT_TRUE(waitUntil([&] { return sessionText(*tab).contains(QStringLiteral("key-42")); }));
 
     QCoro::Task<> reconnecting = app.book.connect(tab);
     await(std::move(reconnecting));

@@ -3,19 +3,21 @@
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_channel.h"
 #include "core/ssh/ssh_connection.h"
+#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
 #include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 using namespace mirun;
 using mirun::test::PasswordDialer;
 using mirun::test::SshdServer;
+using mirun::testing::sessionText;
+using mirun::testing::waitUntil;
 
 namespace {
 
@@ -36,23 +38,9 @@ struct Fixture {
     }
 };
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
 void spin(int ms)
 {
     waitUntil([] { return false; }, ms);
-}
-
-QString screenText(const SessionTab& tab)
-{
-    const Buffer& buffer = tab.terminal().terminal().buffer();
-    return buffer.text(Row{0}, Column{0}, Row{buffer.lineCount() - 1}, Column{buffer.columns()});
 }
 
 // Types a command into the tab's terminal at a prompt and waits until the marker it prints is on
@@ -61,11 +49,11 @@ bool typeAndWait(SessionTab& tab, const QString& command, const QString& marker)
 {
     // Typed before bash's line editor reads (it switches bracketed paste on then), a line can be
     // lost while bash sets up its terminal.
-    if (!waitUntil([&] { return screenText(tab).contains(QLatin1Char('$')) && tab.terminal().terminal().bracketedPaste(); }))
+    if (!waitUntil([&] { return sessionText(tab).contains(QLatin1Char('$')) && tab.terminal().terminal().bracketedPaste(); }))
         return false;
     tab.terminal().textInput(command);
     tab.terminal().keyInput(TerminalKey::enter, false, false, false);
-    return waitUntil([&] { return screenText(tab).contains(marker); });
+    return waitUntil([&] { return sessionText(tab).contains(marker); });
 }
 
 int channelOpenings(const SshdServer& server)
@@ -93,7 +81,7 @@ TEST(SessionBook, ShellOutputReachesTheTabsTerminalAndTypingReachesTheShell)
     const bool answered =
         typeAndWait(*tab, QStringLiteral("echo \"sum=$((40+2)) ✓\""), QStringLiteral("sum=42 ✓"));
 
-    EXPECT_TRUE(answered) << screenText(*tab).toStdString();
+    EXPECT_TRUE(answered) << sessionText(*tab).toStdString();
     EXPECT_EQ(f.book.active(), tab);
     EXPECT_EQ(tab->shell(), ShellKind::fresh);
     EXPECT_EQ(f.log,
@@ -140,7 +128,7 @@ TEST(SessionBook, TmuxIsNewThenReattachedAfterADropThenNewAfterTheServerLostIt)
 
     EXPECT_EQ(first, ShellKind::newTmux);
     EXPECT_EQ(second, ShellKind::attachedTmux);
-    EXPECT_TRUE(kept) << screenText(*tab).toStdString();
+    EXPECT_TRUE(kept) << sessionText(*tab).toStdString();
     EXPECT_EQ(third, ShellKind::newTmux);
     EXPECT_FALSE(tab->error());
 }
@@ -204,14 +192,14 @@ TEST(SessionBook, ReconnectClearsTheLocalScreenButTheFirstConnectionDoesNot)
     SessionTab* tab = f.book.add(f.host());
     tab->terminal().write("local-before-connect");
     ASSERT_TRUE(waitUntil([&] { return tab->status() == SessionStatus::online; }));
-    const bool keptFirst = screenText(*tab).contains(QStringLiteral("local-before-connect"));
+    const bool keptFirst = sessionText(*tab).contains(QStringLiteral("local-before-connect"));
     ASSERT_TRUE(typeAndWait(*tab, QStringLiteral("echo old-\"\"shell"), QStringLiteral("old-shell")))
-        << screenText(*tab).toStdString() << "\nbracketed paste: " << tab->terminal().terminal().bracketedPaste();
+        << sessionText(*tab).toStdString() << "\nbracketed paste: " << tab->terminal().terminal().bracketedPaste();
 
     mirun::testing::await(f.book.connect(tab));
 
     EXPECT_TRUE(keptFirst);
-    EXPECT_FALSE(screenText(*tab).contains(QStringLiteral("old-shell")));
+    EXPECT_FALSE(sessionText(*tab).contains(QStringLiteral("old-shell")));
     EXPECT_EQ(tab->status(), SessionStatus::online);
 }
 

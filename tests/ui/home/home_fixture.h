@@ -6,6 +6,7 @@
 
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
+#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/sessions/test_dialers.h"
 #include "support/storage/memory_preferences_store.h"
@@ -17,7 +18,6 @@
 #include "ui/root/scope.h"
 #include "ui/ui_test_window.h"
 
-#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -36,16 +36,6 @@ inline Host savedHost(const QString& id, const QString& label, const QString& ad
     host.favorite = favorite;
     host.environment = environment;
     return host;
-}
-
-// Lets the event loop run until the condition holds (a real connection takes its time on a loaded
-// machine); false when it never did.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
 }
 
 // Types a command line into a session's shell once its line editor reads (bash switches

@@ -2,6 +2,7 @@
 
 #include "home_fixture.h"
 #include "support/qt_printers.h"
+#include "ui/appearance/text_scale.h"
 #include "ui/brand_art/brand_art.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/home/home_action_row.h"
@@ -158,8 +159,8 @@ TEST(Home, TextScaleFollowsTheApplicationsTextSize)
     EXPECT_DOUBLE_EQ(larger, 1.5);
     EXPECT_TRUE(stacked);
     EXPECT_DOUBLE_EQ(f.home->textScale(), 1.0);
-    EXPECT_DOUBLE_EQ(HomeLayout::textScaleFor(14), 1.0);
-    EXPECT_DOUBLE_EQ(HomeLayout::textScaleFor(0), 1.0);
+    EXPECT_DOUBLE_EQ(textScaleFor(14), 1.0);
+    EXPECT_DOUBLE_EQ(textScaleFor(0), 1.0);
 }
 
 TEST(Home, NarrowActionRowSharesItsWidth)

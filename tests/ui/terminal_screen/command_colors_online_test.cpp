@@ -36,7 +36,7 @@ TEST(CommandColorsOnline, CommandTypedAtFullSpeedStaysWholeAndColouredWhenTheVie
                                SessionStatus::online);
     ASSERT_EQ(tab->status(), SessionStatus::online);
     TerminalPane* pane = f.addPane(tab);
-    ASSERT_TRUE(waitUntil([&] { return test::bufferText(*tab).contains(QLatin1Char('$')); }));
+    ASSERT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).contains(QLatin1Char('$')); }));
     const CommandHighlighting& tracker = tab->terminal().commandColors();
     const Terminal& terminal = tab->terminal().terminal();
 
@@ -44,7 +44,7 @@ TEST(CommandColorsOnline, CommandTypedAtFullSpeedStaysWholeAndColouredWhenTheVie
     const QString command = QStringLiteral("grep -n \"ok\" /var/log/$APP.log | tail -5 # recent entries, newest last");
     ASSERT_GT(command.size(), terminal.columns());
     QTest::keyClicks(pane->view(), command);
-    ASSERT_TRUE(waitUntil([&] { return test::bufferText(*tab).contains(QStringLiteral("newest last")); }));
+    ASSERT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).contains(QStringLiteral("newest last")); }));
     EXPECT_EQ(currentText(tracker), command);
 
     // The find row takes height from the view: bash redraws the line for the new size.
@@ -53,7 +53,7 @@ TEST(CommandColorsOnline, CommandTypedAtFullSpeedStaysWholeAndColouredWhenTheVie
     ASSERT_TRUE(waitUntil([&] { return terminal.rows() != rowsBefore; }));
     pane->view()->setFocus();
     QTest::keyClicks(pane->view(), QStringLiteral(" first"));
-    ASSERT_TRUE(waitUntil([&] { return test::bufferText(*tab).contains(QStringLiteral("last first")); }));
+    ASSERT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).contains(QStringLiteral("last first")); }));
 
     EXPECT_EQ(currentText(tracker), command + QStringLiteral(" first"));
     EXPECT_TRUE(tracker.history().empty());

@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 #include "support/sessions/test_dialers.h"
 #include "ui/appearance/app_theme.h"
+#include "ui/appearance/text_scale.h"
 #include "ui/terminal_screen/chrome_button.h"
 #include "ui/terminal_screen/connection_header.h"
 #include "ui/terminal_screen/connection_info.h"
@@ -32,7 +33,7 @@ TEST(ConnectionHeader, TurnsCompactBelow720)
     ScreenFixture fixture(dialer);
     fixture.book.add(makeHost(QStringLiteral("web"), QStringLiteral("web.example")));
     ConnectionHeader* header = fixture.open()->header();
-    ASSERT_DOUBLE_EQ(widthScale(), 1.0);
+    ASSERT_DOUBLE_EQ(applicationTextScale(), 1.0);
 
     struct Case {
         int width;

@@ -9,6 +9,7 @@
 #include "core/ssh/ssh_connection.h"
 #include "core/storage/workspace.h"
 #include "core/trust/trust_failures.h"
+#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/storage/memory_preferences_store.h"
 #include "support/storage/memory_secure_store.h"
@@ -20,7 +21,6 @@
 #include "ui/ui_test_window.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -76,14 +76,6 @@ public:
 private:
     ui::Completion<bool> m_gate;
 };
-
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 inline Host makeHost(const QString& label, const QString& address,
                      const QString& environment = QStringLiteral("Development"), bool tmux = false)

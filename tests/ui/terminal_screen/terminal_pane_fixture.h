@@ -7,6 +7,7 @@
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
 #include "core/terminal/buffer.h"
+#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/sessions/test_dialers.h"
 #include "support/storage/memory_preferences_store.h"
@@ -19,7 +20,6 @@
 #include "ui/ui_test_window.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -27,19 +27,7 @@
 
 namespace mirun::test {
 
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
-
-inline QString bufferText(const SessionTab& tab)
-{
-    const Buffer& buffer = tab.terminal().terminal().buffer();
-    return buffer.text(Row{0}, Column{0}, Row{buffer.lineCount() - 1}, Column{buffer.columns()});
-}
+using mirun::testing::waitUntil;
 
 struct PaneFixture {
     std::shared_ptr<testing::MemoryPreferencesStore> preferences =

@@ -46,12 +46,12 @@ protected:
                        SessionStatus::online);
         EXPECT_EQ(tab->status(), SessionStatus::online);
         TerminalPane* pane = f.addPane(tab);
-        EXPECT_TRUE(waitUntil([&] { return test::bufferText(*tab).contains(QLatin1Char('$')); }));
+        EXPECT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).contains(QLatin1Char('$')); }));
         EXPECT_TRUE(lineEditorReading(true));
         return pane;
     }
 
-    bool screenShows(const QString& text) { return waitUntil([&] { return test::bufferText(*tab).contains(text); }); }
+    bool screenShows(const QString& text) { return waitUntil([&] { return mirun::testing::sessionText(*tab).contains(text); }); }
 
     // bash switches bracketed paste on while its line editor reads and off before it runs a
     // command. Keys sent while the editor is still reading go to it (it gathers typeahead), not
@@ -76,21 +76,21 @@ TEST_F(TerminalPaneOnline, CtrlCReachesTheShellEvenWithASelectionAndCtrlShiftCCo
     // job reading the terminal: an interrupt ends it.
     QTest::keyClicks(pane->view(), QStringLiteral("cat"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
-    ASSERT_TRUE(lineEditorReading(false)) << test::bufferText(*tab).toStdString();
+    ASSERT_TRUE(lineEditorReading(false)) << mirun::testing::sessionText(*tab).toStdString();
     QTest::keyClicks(pane->view(), QStringLiteral("ready"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return test::bufferText(*tab).count(QStringLiteral("ready")) == 2; }))
-        << test::bufferText(*tab).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).count(QStringLiteral("ready")) == 2; }))
+        << mirun::testing::sessionText(*tab).toStdString();
     pane->useTool(TerminalTool::selectAll);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
-    const qsizetype promptsBefore = test::bufferText(*tab).count(QStringLiteral("~$"));
+    const qsizetype promptsBefore = mirun::testing::sessionText(*tab).count(QStringLiteral("~$"));
     QTest::keyClick(pane->view(), Qt::Key_C, Qt::ControlModifier);
     const QString clipboardAfterInterrupt = QGuiApplication::clipboard()->text();
     // The interrupt flushes pending input, so type only at the next prompt.
-    ASSERT_TRUE(waitUntil([&] { return test::bufferText(*tab).count(QStringLiteral("~$")) > promptsBefore; }))
-        << test::bufferText(*tab).toStdString();
-    ASSERT_TRUE(lineEditorReading(true)) << test::bufferText(*tab).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).count(QStringLiteral("~$")) > promptsBefore; }))
+        << mirun::testing::sessionText(*tab).toStdString();
+    ASSERT_TRUE(lineEditorReading(true)) << mirun::testing::sessionText(*tab).toStdString();
     // With cat still running, this line would only be echoed back, not evaluated.
     QTest::keyClicks(pane->view(), QStringLiteral("echo alive-$((2+3))"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
@@ -98,7 +98,7 @@ TEST_F(TerminalPaneOnline, CtrlCReachesTheShellEvenWithASelectionAndCtrlShiftCCo
     pane->useTool(TerminalTool::selectAll);
     QTest::keyClick(pane->view(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
 
-    EXPECT_TRUE(interrupted) << test::bufferText(*tab).toStdString();
+    EXPECT_TRUE(interrupted) << mirun::testing::sessionText(*tab).toStdString();
     EXPECT_EQ(clipboardAfterInterrupt, QStringLiteral("before"));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("alive-5")));
 }
@@ -113,7 +113,7 @@ TEST_F(TerminalPaneOnline, PastingTwoLinesAsksFirstAndSendPasteRunsBoth)
     auto* dialog = f.navigator->findChild<ui::PasteReviewDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(), QStringLiteral("Send multiline paste?"));
-    const bool sentBeforeAnswer = test::bufferText(*tab).contains(QStringLiteral("one-2"));
+    const bool sentBeforeAnswer = mirun::testing::sessionText(*tab).contains(QStringLiteral("one-2"));
     dialog->actionButton()->click();
     // The shell asked for bracketed paste, so the lines wait in its editor until Enter.
     const bool pasted = screenShows(QStringLiteral("echo two"));
@@ -121,8 +121,8 @@ TEST_F(TerminalPaneOnline, PastingTwoLinesAsksFirstAndSendPasteRunsBoth)
 
     EXPECT_FALSE(sentBeforeAnswer);
     EXPECT_TRUE(pasted);
-    EXPECT_TRUE(screenShows(QStringLiteral("one-2"))) << test::bufferText(*tab).toStdString();
-    EXPECT_TRUE(screenShows(QStringLiteral("two-4"))) << test::bufferText(*tab).toStdString();
+    EXPECT_TRUE(screenShows(QStringLiteral("one-2"))) << mirun::testing::sessionText(*tab).toStdString();
+    EXPECT_TRUE(screenShows(QStringLiteral("two-4"))) << mirun::testing::sessionText(*tab).toStdString();
 }
 
 TEST_F(TerminalPaneOnline, ConnectionToolsAreEnabledAndClearReachesTheShell)

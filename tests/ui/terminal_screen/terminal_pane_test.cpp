@@ -61,7 +61,7 @@ TEST(TerminalPane, OfflineToolsWorkWhileConnectionToolsDoNothing)
     EXPECT_TRUE(pane->isSearchOpen());
     pane->useTool(TerminalTool::selectAll);
 
-    EXPECT_TRUE(test::bufferText(*tab).contains(QStringLiteral("second line")));
+    EXPECT_TRUE(mirun::testing::sessionText(*tab).contains(QStringLiteral("second line")));
     EXPECT_EQ(tab->controller().selectedText().trimmed(), QStringLiteral("first line\nsecond line"));
     EXPECT_TRUE(pane->toolsBar()->button(TerminalTool::find)->selected());
 }

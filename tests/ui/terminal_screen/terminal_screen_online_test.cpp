@@ -4,6 +4,7 @@
 
 #include "core/sessions/shell_commands.h"
 #include "core/ssh/ssh_connection.h"
+#include "support/sessions/session_waits.h"
 #include "support/qt_printers.h"
 #include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
@@ -44,12 +45,6 @@ Host serverHost(const SshdServer& server, const QString& label, bool tmux = fals
     host.environment = QStringLiteral("Staging");
     host.tmux = tmux;
     return host;
-}
-
-QString screenText(const SessionTab& tab)
-{
-    const Buffer& buffer = tab.terminal().terminal().buffer();
-    return buffer.text(Row{0}, Column{0}, Row{buffer.lineCount() - 1}, Column{buffer.columns()});
 }
 
 bool online(const SessionTab* tab)
@@ -204,11 +199,11 @@ TEST(TerminalScreenScreenshots, ThreeTabsAndTheBannersAndANarrowHeader)
         mirun::testing::await(fixture.book.connect(active));
         ASSERT_TRUE(online(active));
         EXPECT_TRUE(
-            waitUntil([active] { return screenText(*active).contains(QStringLiteral("$")); }));
+            waitUntil([active] { return mirun::testing::sessionText(*active).contains(QStringLiteral("$")); }));
         active->terminal().textInput(QStringLiteral("ls -la /etc | head -n 16"));
         active->terminal().keyInput(TerminalKey::enter, false, false, false);
         EXPECT_TRUE(
-            waitUntil([active] { return screenText(*active).contains(QStringLiteral("total")); }));
+            waitUntil([active] { return mirun::testing::sessionText(*active).contains(QStringLiteral("total")); }));
         fixture.screen->paneFor(active)->update();
         saveScreenshot(*fixture.window, QStringLiteral("terminal-screen-three-tabs"));
 
