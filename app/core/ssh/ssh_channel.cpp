@@ -1,6 +1,7 @@
 #include "core/ssh/ssh_channel.h"
 
 #include "core/ssh/ssh_io_worker.h"
+#include "core/ssh/terminal_io_channel.h"
 
 #include <QMetaMethod>
 
@@ -8,7 +9,10 @@
 
 namespace mirun {
 
-SshChannel::SshChannel(std::shared_ptr<SshWorkerLink> link, quint64 id) : m_link(std::move(link)), m_id(id) {}
+SshChannel::SshChannel(std::shared_ptr<SshWorkerLink> link, quint64 id)
+    : m_link(std::move(link))
+    , m_id(id)
+{}
 
 SshChannel::~SshChannel()
 {
@@ -20,7 +24,10 @@ void SshChannel::write(QByteArray bytes)
 {
     if (m_done || bytes.isEmpty())
         return;
-    m_link->post([id = m_id, bytes = std::move(bytes)](SshIoWorker& worker) { worker.write(id, bytes); });
+    m_link->post([id = m_id, bytes = std::move(bytes)](SshIoWorker& worker) {
+        worker.serve<TerminalIoChannel>(
+            id, [&bytes](TerminalIoChannel& channel) { channel.write(bytes); });
+    });
 }
 
 void SshChannel::windowChange(int columns, int rows, int pixelWidth, int pixelHeight)
@@ -29,7 +36,10 @@ void SshChannel::windowChange(int columns, int rows, int pixelWidth, int pixelHe
     Q_UNUSED(pixelHeight);
     if (m_done)
         return;
-    m_link->post([id = m_id, size = PtySize{columns, rows}](SshIoWorker& worker) { worker.windowChange(id, size); });
+    m_link->post([id = m_id, size = PtySize{columns, rows}](SshIoWorker& worker) {
+        worker.serve<TerminalIoChannel>(
+            id, [size](TerminalIoChannel& channel) { channel.windowChange(size); });
+    });
 }
 
 void SshChannel::close()
@@ -44,8 +54,8 @@ void SshChannel::deliver(const QByteArray& bytes, bool isErrorStream)
 {
     if (m_done)
         return;
-    const QMetaMethod signal = QMetaMethod::fromSignal(isErrorStream ? &SshChannel::errorOutput
-                                                                     : &SshChannel::output);
+    const QMetaMethod signal =
+        QMetaMethod::fromSignal(isErrorStream ? &SshChannel::errorOutput : &SshChannel::output);
     QByteArray& pending = isErrorStream ? m_pendingErrorOutput : m_pendingOutput;
     // Keep order: while earlier bytes wait for their listener, later ones queue behind them.
     if (!isSignalConnected(signal) || !pending.isEmpty()) {
@@ -61,9 +71,9 @@ void SshChannel::deliver(const QByteArray& bytes, bool isErrorStream)
 void SshChannel::connectNotify(const QMetaMethod& signal)
 {
     const bool waiting =
-        (signal == QMetaMethod::fromSignal(&SshChannel::output) && !m_pendingOutput.isEmpty())
-        || (signal == QMetaMethod::fromSignal(&SshChannel::errorOutput)
-            && !m_pendingErrorOutput.isEmpty());
+        (signal == QMetaMethod::fromSignal(&SshChannel::output) && !m_pendingOutput.isEmpty()) ||
+        (signal == QMetaMethod::fromSignal(&SshChannel::errorOutput) &&
+         !m_pendingErrorOutput.isEmpty());
     if (!waiting || m_flushScheduled)
         return;
     // Not from inside connect(): the listener may still be setting itself up.
@@ -74,11 +84,11 @@ void SshChannel::connectNotify(const QMetaMethod& signal)
 void SshChannel::flushPending()
 {
     m_flushScheduled = false;
-    if (isSignalConnected(QMetaMethod::fromSignal(&SshChannel::output))
-        && !m_pendingOutput.isEmpty())
+    if (isSignalConnected(QMetaMethod::fromSignal(&SshChannel::output)) &&
+        !m_pendingOutput.isEmpty())
         emit output(std::exchange(m_pendingOutput, {}));
-    if (isSignalConnected(QMetaMethod::fromSignal(&SshChannel::errorOutput))
-        && !m_pendingErrorOutput.isEmpty())
+    if (isSignalConnected(QMetaMethod::fromSignal(&SshChannel::errorOutput)) &&
+        !m_pendingErrorOutput.isEmpty())
         emit errorOutput(std::exchange(m_pendingErrorOutput, {}));
 }
 

@@ -1,8 +1,10 @@
 #include "core/ssh/ssh_connection.h"
 
+#include "core/ssh/command_io_channel.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/cross_thread_reply.h"
 #include "core/ssh/ssh_io_worker.h"
+#include "core/ssh/terminal_io_channel.h"
 
 #include <QCoroFuture>
 #include <QThread>
@@ -28,7 +30,9 @@ void deleteWhenFinished(QThread* thread)
 } // namespace
 
 SshConnection::SshConnection(SshTarget target, QObject* parent)
-    : QObject(parent), m_target(std::move(target)), m_link(std::make_shared<SshWorkerLink>())
+    : QObject(parent)
+    , m_target(std::move(target))
+    , m_link(std::make_shared<SshWorkerLink>())
 {
     // The thread and its worker outlive this object until the worker has wound down, so closing
     // never waits for the network (or for a name lookup in progress).
@@ -37,21 +41,26 @@ SshConnection::SshConnection(SshTarget target, QObject* parent)
     auto* worker = new SshIoWorker(m_target, m_link);
     worker->moveToThread(thread);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(thread, &QThread::finished, thread, [thread] { deleteWhenFinished(thread); }, Qt::QueuedConnection);
-    connect(worker, &SshIoWorker::channelOutput, this,
+    connect(
+        thread, &QThread::finished, thread, [thread] { deleteWhenFinished(thread); },
+        Qt::QueuedConnection);
+    connect(
+        worker, &SshIoWorker::channelOutput, this,
         [this](quint64 id, const QByteArray& bytes, bool isErrorStream) {
             m_link->delivered(bytes.size());
             if (SshChannel* channel = m_channels.value(id))
                 channel->deliver(bytes, isErrorStream);
         },
         Qt::QueuedConnection);
-    connect(worker, &SshIoWorker::channelEnded, this,
+    connect(
+        worker, &SshIoWorker::channelEnded, this,
         [this](quint64 id, int exitStatus) {
             if (SshChannel* channel = m_channels.take(id))
                 channel->end(exitStatus);
         },
         Qt::QueuedConnection);
-    connect(worker, &SshIoWorker::connectionEnded, this, &SshConnection::onConnectionEnded, Qt::QueuedConnection);
+    connect(worker, &SshIoWorker::connectionEnded, this, &SshConnection::onConnectionEnded,
+            Qt::QueuedConnection);
     thread->start();
 }
 
@@ -62,8 +71,7 @@ SshConnection::~SshConnection()
 
 namespace {
 
-template <typename T>
-QCoro::Task<T> awaitReply(QFuture<T> future)
+template <typename T> QCoro::Task<T> awaitReply(QFuture<T> future)
 {
     if constexpr (std::is_void_v<T>)
         co_await future;
@@ -75,8 +83,7 @@ QCoro::Task<T> awaitReply(QFuture<T> future)
 
 // Not a coroutine itself: GCC 12 may destroy a temporary of a co_await expression twice, so the
 // request (and what it captures) is handed over before anything is awaited.
-template <typename T, typename Request>
-QCoro::Task<T> SshConnection::request(Request send)
+template <typename T, typename Request> QCoro::Task<T> SshConnection::request(Request send)
 {
     CrossThreadReply<T> reply;
     if (m_closed) {
@@ -85,21 +92,24 @@ QCoro::Task<T> SshConnection::request(Request send)
     }
     std::erase_if(m_pending, [](const PendingReply& pending) { return pending.settled(); });
     m_pending.push_back({[reply] { return reply.settled(); },
-        [reply] { reply.fail(std::make_exception_ptr(ConnectionClosed())); }});
-    if (!m_link->post([reply, send = std::move(send)](SshIoWorker& worker) { send(worker, reply); }))
+                         [reply] { reply.fail(std::make_exception_ptr(ConnectionClosed())); }});
+    if (!m_link->post(
+            [reply, send = std::move(send)](SshIoWorker& worker) { send(worker, reply); }))
         reply.fail(std::make_exception_ptr(ConnectionClosed()));
     return awaitReply(reply.future());
 }
 
 QCoro::Task<> SshConnection::openSocket()
 {
-    return request<void>([](SshIoWorker& worker, CrossThreadReply<void> reply) { worker.openSocket(reply); });
+    return request<void>(
+        [](SshIoWorker& worker, CrossThreadReply<void> reply) { worker.openSocket(reply); });
 }
 
 QCoro::Task<ServerHostKey> SshConnection::negotiate()
 {
-    return request<ServerHostKey>(
-        [](SshIoWorker& worker, CrossThreadReply<ServerHostKey> reply) { worker.negotiate(reply); });
+    return request<ServerHostKey>([](SshIoWorker& worker, CrossThreadReply<ServerHostKey> reply) {
+        worker.negotiate(reply);
+    });
 }
 
 namespace {
@@ -150,30 +160,34 @@ QCoro::Task<AuthOutcome> SshConnection::continueKeyboardInteractive(QStringList 
     return request<AuthOutcome>(authenticateWith(std::move(step)));
 }
 
-QCoro::Task<std::unique_ptr<SshChannel>> SshConnection::openTerminal(PtySize size, QByteArray command)
+QCoro::Task<std::unique_ptr<SshChannel>> SshConnection::openTerminal(PtySize size,
+                                                                     QByteArray command)
 {
     const quint64 id = m_nextChannel++;
     ChannelSpec spec;
     spec.pty = size;
     spec.command = std::move(command);
-    QCoro::Task<> opening
-        = request<void>([id, spec = std::move(spec)](SshIoWorker& worker, CrossThreadReply<void> reply) {
-              worker.openChannel(id, spec, reply);
-          });
+    QCoro::Task<> opening = request<void>(
+        [id, spec = std::move(spec)](SshIoWorker& worker, CrossThreadReply<void> reply) {
+            worker.addChannel(std::make_unique<TerminalIoChannel>(worker, id, spec, reply));
+        });
     co_await std::move(opening);
     auto channel = std::make_unique<SshChannel>(m_link, id);
     m_channels.insert(id, channel.get());
-    m_link->post([id](SshIoWorker& worker) { worker.startReading(id); });
+    m_link->post([id](SshIoWorker& worker) {
+        worker.serve<TerminalIoChannel>(id,
+                                        [](TerminalIoChannel& channel) { channel.startReading(); });
+    });
     co_return channel;
 }
 
 QCoro::Task<ExecResult> SshConnection::run(QByteArray command)
 {
     const quint64 id = m_nextChannel++;
-    return request<ExecResult>(
-        [id, command = std::move(command)](SshIoWorker& worker, CrossThreadReply<ExecResult> reply) {
-            worker.runCommand(id, command, reply);
-        });
+    return request<ExecResult>([id, command = std::move(command)](
+                                   SshIoWorker& worker, CrossThreadReply<ExecResult> reply) {
+        worker.addChannel(std::make_unique<CommandIoChannel>(worker, id, command, reply));
+    });
 }
 
 void SshConnection::close()

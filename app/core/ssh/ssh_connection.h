@@ -6,8 +6,8 @@
 // closed or lost, SocketFailure, AuthenticationFailed, SshProtocolFailure). Nothing here blocks.
 //
 // The Connector drives the transport and authentication steps; the session book opens the shell
-// and runs commands once authenticated. An SFTP channel will be served the same way as the
-// session channels (a request to the I/O thread, replies back as futures and queued signals).
+// and runs commands once authenticated. Each channel is served on the I/O thread by an IoChannel
+// of its kind (io_channel.h tells how to add one, such as an SFTP channel).
 
 #include "core/ssh/identity.h"
 #include "core/ssh/ssh_channel.h"

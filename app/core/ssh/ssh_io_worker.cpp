@@ -1,15 +1,14 @@
 #include "core/ssh/ssh_io_worker.h"
 
 #include "core/ssh/connection_failures.h"
+#include "core/ssh/keepalive.h"
 #include "core/ssh/ssh_log.h"
 
-#include <QCryptographicHash>
 #include <QSocketNotifier>
 #include <QThread>
-#include <QTimer>
 
 #include <libssh/libssh.h>
-// ssh_send_keepalive is declared with the server functions but serves clients too.
+// ssh_execute_message_callbacks is declared with the server functions but serves clients too.
 #include <libssh/server.h>
 
 namespace mirun {
@@ -18,24 +17,20 @@ Q_LOGGING_CATEGORY(lcSsh, "mirun.ssh")
 
 namespace {
 
-// A flood of output costs one UI wake-up per batch, not per packet.
-constexpr int kBatchBytes = 64 * 1024;
-// Reading pauses while this much output waits for the UI thread, so a slow UI cannot make
-// the queue grow without bound; the server then waits on the channel window.
-constexpr qint64 kMaxUndelivered = 8 * 1024 * 1024;
-
 // The transport preferences, strongest first. The library adds the strict key exchange marker
 // (the counter-measure to prefix truncation attacks) and the extension negotiation itself.
-constexpr const char* kKeyExchange = "curve25519-sha256,curve25519-sha256@libssh.org,ecdh-sha2-nistp521,"
-                                     "ecdh-sha2-nistp384,ecdh-sha2-nistp256,diffie-hellman-group-exchange-sha256,"
-                                     "diffie-hellman-group14-sha256";
+constexpr const char* kKeyExchange =
+    "curve25519-sha256,curve25519-sha256@libssh.org,ecdh-sha2-nistp521,"
+    "ecdh-sha2-nistp384,ecdh-sha2-nistp256,diffie-hellman-group-exchange-sha256,"
+    "diffie-hellman-group14-sha256";
 constexpr const char* kHostKeys = "ssh-ed25519,rsa-sha2-512,rsa-sha2-256,ecdsa-sha2-nistp521,"
                                   "ecdsa-sha2-nistp384,ecdsa-sha2-nistp256";
-constexpr const char* kCiphers = "aes256-gcm@openssh.com,aes128-gcm@openssh.com,chacha20-poly1305@openssh.com,"
-                                 "aes256-ctr,aes128-ctr";
-constexpr const char* kMacs = "hmac-sha2-256-etm@openssh.com,hmac-sha2-512-etm@openssh.com,hmac-sha2-256,"
-                              "hmac-sha2-512,hmac-sha1";
-constexpr const char* kTerminalType = "xterm-256color";
+constexpr const char* kCiphers =
+    "aes256-gcm@openssh.com,aes128-gcm@openssh.com,chacha20-poly1305@openssh.com,"
+    "aes256-ctr,aes128-ctr";
+constexpr const char* kMacs =
+    "hmac-sha2-256-etm@openssh.com,hmac-sha2-512-etm@openssh.com,hmac-sha2-256,"
+    "hmac-sha2-512,hmac-sha1";
 
 AuthMethods methodsOf(int libraryMethods)
 {
@@ -57,41 +52,9 @@ void wipe(QByteArray& secret)
 
 } // namespace
 
-bool SshWorkerLink::post(std::function<void(SshIoWorker&)> function)
-{
-    std::lock_guard lock(mutex);
-    if (!worker)
-        return false;
-    SshIoWorker* target = worker;
-    QMetaObject::invokeMethod(
-        target, [target, function = std::move(function)] { function(*target); }, Qt::QueuedConnection);
-    return true;
-}
-
-void SshWorkerLink::delivered(qint64 bytes)
-{
-    const qint64 left = undelivered.fetch_sub(bytes) - bytes;
-    if (left <= kMaxUndelivered && readingPaused.exchange(false))
-        post([](SshIoWorker& worker) { worker.pump(); });
-}
-
-struct SshIoWorker::Channel {
-    enum class Stage { opening, requestingPty, starting, open };
-    quint64 id = 0;
-    ssh_channel handle = nullptr;
-    Stage stage = Stage::opening;
-    ChannelSpec spec;
-    std::optional<CrossThreadReply<void>> opened;
-    // A command run to completion collects its output instead of streaming it.
-    std::optional<CrossThreadReply<ExecResult>> completed;
-    ExecResult result;
-    bool reading = false;
-    QByteArray pendingInput;
-    std::optional<PtySize> pendingResize;
-};
-
 SshIoWorker::SshIoWorker(SshTarget target, std::shared_ptr<SshWorkerLink> link)
-    : m_target(std::move(target)), m_link(std::move(link))
+    : m_target(std::move(target))
+    , m_link(std::move(link))
 {
     std::lock_guard lock(m_link->mutex);
     m_link->worker = this;
@@ -108,9 +71,10 @@ SshIoWorker::~SshIoWorker()
 
 void SshIoWorker::configure()
 {
-    m_session = ssh_new();
+    m_session.reset(ssh_new());
     if (!m_session)
         throw SshProtocolFailure(QStringLiteral("Could not create an SSH session"));
+    ssh_session session = m_session.get();
     const QByteArray host = m_target.host.toUtf8();
     const QByteArray user = m_target.username.toUtf8();
     const unsigned int port = m_target.port;
@@ -118,20 +82,20 @@ void SshIoWorker::configure()
     // The program's own settings are the only configuration; no ssh_config files are read.
     const bool processConfig = false;
     const int verbosity = SSH_LOG_NOLOG;
-    ssh_options_set(m_session, SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
-    ssh_options_set(m_session, SSH_OPTIONS_LOG_VERBOSITY, &verbosity);
-    if (ssh_options_set(m_session, SSH_OPTIONS_HOST, host.constData()) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_PORT, &port) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_USER, user.constData()) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_NODELAY, &noDelay) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_KEY_EXCHANGE, kKeyExchange) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_HOSTKEYS, kHostKeys) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_CIPHERS_C_S, kCiphers) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_CIPHERS_S_C, kCiphers) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_HMAC_C_S, kMacs) != SSH_OK
-        || ssh_options_set(m_session, SSH_OPTIONS_HMAC_S_C, kMacs) != SSH_OK)
-        throw SshProtocolFailure(QString::fromUtf8(ssh_get_error(m_session)));
-    ssh_set_blocking(m_session, 0);
+    ssh_options_set(session, SSH_OPTIONS_PROCESS_CONFIG, &processConfig);
+    ssh_options_set(session, SSH_OPTIONS_LOG_VERBOSITY, &verbosity);
+    if (ssh_options_set(session, SSH_OPTIONS_HOST, host.constData()) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_PORT, &port) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_USER, user.constData()) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_NODELAY, &noDelay) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_KEY_EXCHANGE, kKeyExchange) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_HOSTKEYS, kHostKeys) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_CIPHERS_C_S, kCiphers) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_CIPHERS_S_C, kCiphers) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_HMAC_C_S, kMacs) != SSH_OK ||
+        ssh_options_set(session, SSH_OPTIONS_HMAC_S_C, kMacs) != SSH_OK)
+        throw SshProtocolFailure(QString::fromUtf8(ssh_get_error(session)));
+    ssh_set_blocking(session, 0);
 }
 
 void SshIoWorker::openSocket(CrossThreadReply<void> reply)
@@ -150,8 +114,8 @@ void SshIoWorker::openSocket(CrossThreadReply<void> reply)
     m_socketReply = reply;
     m_phase = Phase::connectingSocket;
     // Resolves the name and starts the non-blocking TCP connect.
-    if (ssh_connect(m_session) == SSH_ERROR) {
-        finish(QString::fromUtf8(ssh_get_error(m_session)), libraryFailure(true));
+    if (ssh_connect(m_session.get()) == SSH_ERROR) {
+        finish(QString::fromUtf8(ssh_get_error(m_session.get())), libraryFailure(true));
         return;
     }
     watchSocket();
@@ -177,7 +141,8 @@ void SshIoWorker::authenticate(AuthStep step, CrossThreadReply<AuthOutcome> repl
     }
     if (step.kind == AuthStep::Kind::keyboardInteractiveAnswer) {
         for (int i = 0; i < step.answers.size(); ++i)
-            ssh_userauth_kbdint_setanswer(m_session, static_cast<unsigned int>(i), step.answers[i].constData());
+            ssh_userauth_kbdint_setanswer(m_session.get(), static_cast<unsigned int>(i),
+                                          step.answers[i].constData());
         for (QByteArray& answer : step.answers)
             wipe(answer);
     }
@@ -187,50 +152,15 @@ void SshIoWorker::authenticate(AuthStep step, CrossThreadReply<AuthOutcome> repl
     pump();
 }
 
-void SshIoWorker::openChannel(quint64 id, ChannelSpec spec, CrossThreadReply<void> reply)
+void SshIoWorker::addChannel(std::unique_ptr<IoChannel> channel)
 {
     if (m_phase != Phase::ready) {
-        reply.fail(std::make_exception_ptr(ConnectionClosed()));
+        channel->fail(std::make_exception_ptr(ConnectionClosed()));
         return;
     }
-    auto channel = std::make_unique<Channel>();
-    channel->id = id;
-    channel->spec = std::move(spec);
-    channel->opened = reply;
-    channel->handle = ssh_channel_new(m_session);
+    const quint64 id = channel->id();
     m_channels.emplace(id, std::move(channel));
     pump();
-}
-
-void SshIoWorker::runCommand(quint64 id, QByteArray command, CrossThreadReply<ExecResult> reply)
-{
-    if (m_phase != Phase::ready) {
-        reply.fail(std::make_exception_ptr(ConnectionClosed()));
-        return;
-    }
-    auto channel = std::make_unique<Channel>();
-    channel->id = id;
-    channel->spec.command = std::move(command);
-    channel->completed = reply;
-    channel->handle = ssh_channel_new(m_session);
-    m_channels.emplace(id, std::move(channel));
-    pump();
-}
-
-void SshIoWorker::write(quint64 id, QByteArray bytes)
-{
-    if (auto found = m_channels.find(id); found != m_channels.end()) {
-        found->second->pendingInput += bytes;
-        pump();
-    }
-}
-
-void SshIoWorker::windowChange(quint64 id, PtySize size)
-{
-    if (auto found = m_channels.find(id); found != m_channels.end()) {
-        found->second->pendingResize = size;
-        pump();
-    }
 }
 
 void SshIoWorker::closeChannel(quint64 id)
@@ -238,20 +168,9 @@ void SshIoWorker::closeChannel(quint64 id)
     auto found = m_channels.find(id);
     if (found == m_channels.end())
         return;
-    Channel& channel = *found->second;
-    if (channel.stage == Channel::Stage::open)
-        ssh_channel_close(channel.handle);
-    failChannel(channel, std::make_exception_ptr(ConnectionClosed()));
+    found->second->close();
     m_channels.erase(found);
     pump();
-}
-
-void SshIoWorker::startReading(quint64 id)
-{
-    if (auto found = m_channels.find(id); found != m_channels.end()) {
-        found->second->reading = true;
-        pump();
-    }
 }
 
 void SshIoWorker::shutdown()
@@ -261,7 +180,7 @@ void SshIoWorker::shutdown()
 
 void SshIoWorker::watchSocket()
 {
-    const socket_t fd = ssh_get_fd(m_session);
+    const socket_t fd = ssh_get_fd(m_session.get());
     m_readNotifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
     m_writeNotifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Write, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &SshIoWorker::pump);
@@ -276,7 +195,7 @@ void SshIoWorker::updateNotifiers()
     // packet cannot make the loop spin; it is read with the next request.
     const bool waitingForUi = m_phase == Phase::socketOpen || m_phase == Phase::negotiated;
     m_readNotifier->setEnabled(m_phase != Phase::connectingSocket && !waitingForUi);
-    const bool writePending = (ssh_get_poll_flags(m_session) & SSH_WRITE_PENDING) != 0;
+    const bool writePending = (ssh_get_poll_flags(m_session.get()) & SSH_WRITE_PENDING) != 0;
     m_writeNotifier->setEnabled(m_phase == Phase::connectingSocket || writePending);
 }
 
@@ -287,43 +206,18 @@ void SshIoWorker::pump()
     switch (m_phase) {
     case Phase::connectingSocket:
         // The socket became writable: the TCP connect finished, one way or the other.
-        if (ssh_connect(m_session) == SSH_ERROR) {
-            finish(QString::fromUtf8(ssh_get_error(m_session)), libraryFailure(true));
+        if (ssh_connect(m_session.get()) == SSH_ERROR) {
+            finish(QString::fromUtf8(ssh_get_error(m_session.get())), libraryFailure(true));
             return;
         }
         m_phase = Phase::socketOpen;
         m_socketReply->resolve();
         m_socketReply.reset();
         break;
-    case Phase::negotiating: {
-        const int rc = ssh_connect(m_session);
-        if (rc == SSH_AGAIN)
-            break;
-        if (rc != SSH_OK) {
-            finish(QString::fromUtf8(ssh_get_error(m_session)), libraryFailure(false));
+    case Phase::negotiating:
+        if (!stepNegotiation())
             return;
-        }
-        ssh_key key = nullptr;
-        unsigned char* hash = nullptr;
-        size_t hashLength = 0;
-        if (ssh_get_server_publickey(m_session, &key) != SSH_OK
-            || ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLength) != SSH_OK) {
-            ssh_key_free(key);
-            finish(QStringLiteral("No host key"), libraryFailure(false));
-            return;
-        }
-        ServerHostKey hostKey;
-        hostKey.type = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key)));
-        hostKey.fingerprint = QStringLiteral("SHA256:")
-            + QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(hash), static_cast<qsizetype>(hashLength))
-                                      .toBase64(QByteArray::OmitTrailingEquals));
-        ssh_clean_pubkey_hash(&hash);
-        ssh_key_free(key);
-        m_phase = Phase::negotiated;
-        m_negotiationReply->resolve(hostKey);
-        m_negotiationReply.reset();
         break;
-    }
     case Phase::authenticating:
         if (!stepAuthentication())
             return;
@@ -336,7 +230,8 @@ void SshIoWorker::pump()
     }
     if (m_phase == Phase::ended)
         return;
-    if (m_phase != Phase::connectingSocket && (ssh_get_status(m_session) & (SSH_CLOSED | SSH_CLOSED_ERROR))) {
+    if (m_phase != Phase::connectingSocket &&
+        (ssh_get_status(m_session.get()) & (SSH_CLOSED | SSH_CLOSED_ERROR))) {
         finish(QStringLiteral("The server closed the connection"), libraryFailure(false));
         return;
     }
@@ -344,22 +239,60 @@ void SshIoWorker::pump()
 }
 
 // False when the connection ended meanwhile.
+bool SshIoWorker::stepNegotiation()
+{
+    ssh_session session = m_session.get();
+    const int rc = ssh_connect(session);
+    if (rc == SSH_AGAIN)
+        return true;
+    if (rc != SSH_OK) {
+        finish(QString::fromUtf8(ssh_get_error(session)), libraryFailure(false));
+        return false;
+    }
+    ssh_key rawKey = nullptr;
+    const int keyRc = ssh_get_server_publickey(session, &rawKey);
+    const KeyHandle key(rawKey);
+    unsigned char* rawHash = nullptr;
+    size_t hashLength = 0;
+    const int hashRc =
+        keyRc == SSH_OK
+            ? ssh_get_publickey_hash(key.get(), SSH_PUBLICKEY_HASH_SHA256, &rawHash, &hashLength)
+            : SSH_ERROR;
+    const PublicKeyHash hash(rawHash);
+    if (hashRc != SSH_OK) {
+        finish(QStringLiteral("No host key"), libraryFailure(false));
+        return false;
+    }
+    ServerHostKey hostKey;
+    hostKey.type = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key.get())));
+    const QByteArray digest(reinterpret_cast<const char*>(hash.get()),
+                            static_cast<qsizetype>(hashLength));
+    hostKey.fingerprint = QStringLiteral("SHA256:") +
+                          QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
+    m_phase = Phase::negotiated;
+    m_negotiationReply->resolve(hostKey);
+    m_negotiationReply.reset();
+    return true;
+}
+
+// False when the connection ended meanwhile.
 bool SshIoWorker::stepAuthentication()
 {
+    ssh_session session = m_session.get();
     int rc = SSH_AUTH_ERROR;
     switch (m_authStep.kind) {
     case AuthStep::Kind::none:
-        rc = ssh_userauth_none(m_session, nullptr);
+        rc = ssh_userauth_none(session, nullptr);
         break;
     case AuthStep::Kind::publicKey:
-        rc = ssh_userauth_publickey(m_session, nullptr, m_authStep.identity->key());
+        rc = ssh_userauth_publickey(session, nullptr, m_authStep.identity->key());
         break;
     case AuthStep::Kind::password:
-        rc = ssh_userauth_password(m_session, nullptr, m_authStep.password.constData());
+        rc = ssh_userauth_password(session, nullptr, m_authStep.password.constData());
         break;
     case AuthStep::Kind::keyboardInteractiveStart:
     case AuthStep::Kind::keyboardInteractiveAnswer:
-        rc = ssh_userauth_kbdint(m_session, nullptr, nullptr);
+        rc = ssh_userauth_kbdint(session, nullptr, nullptr);
         break;
     }
     if (rc == SSH_AUTH_AGAIN)
@@ -368,7 +301,7 @@ bool SshIoWorker::stepAuthentication()
     m_authStep.identity.reset();
     if (rc == SSH_AUTH_ERROR) {
         // Mostly the server closing the connection after too many attempts.
-        const QString message = QString::fromUtf8(ssh_get_error(m_session));
+        const QString message = QString::fromUtf8(ssh_get_error(session));
         m_authReply->fail(std::make_exception_ptr(AuthenticationFailed(message)));
         m_authReply.reset();
         finish(message, nullptr);
@@ -379,29 +312,30 @@ bool SshIoWorker::stepAuthentication()
     case SSH_AUTH_SUCCESS:
         outcome.kind = AuthOutcome::Kind::success;
         m_phase = Phase::ready;
-        if (m_target.keepaliveSeconds > 0) {
-            m_keepalive = new QTimer(this);
-            connect(m_keepalive, &QTimer::timeout, this, &SshIoWorker::sendKeepalive);
-            m_keepalive->start(m_target.keepaliveSeconds * 1000);
-        }
+        if (m_target.keepaliveSeconds > 0)
+            m_keepalive =
+                std::make_unique<Keepalive>(*this, std::chrono::seconds(m_target.keepaliveSeconds));
         break;
     case SSH_AUTH_INFO: {
         outcome.kind = AuthOutcome::Kind::infoRequest;
-        outcome.request.name = QString::fromUtf8(ssh_userauth_kbdint_getname(m_session));
-        outcome.request.instruction = QString::fromUtf8(ssh_userauth_kbdint_getinstruction(m_session));
-        const int count = ssh_userauth_kbdint_getnprompts(m_session);
+        outcome.request.name = QString::fromUtf8(ssh_userauth_kbdint_getname(session));
+        outcome.request.instruction =
+            QString::fromUtf8(ssh_userauth_kbdint_getinstruction(session));
+        const int count = ssh_userauth_kbdint_getnprompts(session);
         for (int i = 0; i < count; ++i) {
             char echo = 0;
-            const char* text = ssh_userauth_kbdint_getprompt(m_session, static_cast<unsigned int>(i), &echo);
+            const char* text =
+                ssh_userauth_kbdint_getprompt(session, static_cast<unsigned int>(i), &echo);
             outcome.request.prompts.append({QString::fromUtf8(text), echo != 0});
         }
         m_phase = Phase::negotiated;
         break;
     }
     default:
-        outcome.kind = rc == SSH_AUTH_PARTIAL ? AuthOutcome::Kind::partial : AuthOutcome::Kind::denied;
-        outcome.methods = methodsOf(ssh_userauth_list(m_session, nullptr));
-        outcome.error = QString::fromUtf8(ssh_get_error(m_session));
+        outcome.kind =
+            rc == SSH_AUTH_PARTIAL ? AuthOutcome::Kind::partial : AuthOutcome::Kind::denied;
+        outcome.methods = methodsOf(ssh_userauth_list(session, nullptr));
+        outcome.error = QString::fromUtf8(ssh_get_error(session));
         m_phase = Phase::negotiated;
         break;
     }
@@ -416,9 +350,9 @@ void SshIoWorker::serveChannels()
     // once that channel has seen its end of file, and ssh_blocking_flush below only writes, so
     // without this the close that follows a command's end of file (and keepalive replies, and
     // the server's own requests, which get the default answer) would never be read.
-    ssh_execute_message_callbacks(m_session);
+    ssh_execute_message_callbacks(m_session.get());
     for (auto it = m_channels.begin(); it != m_channels.end();) {
-        if (serveChannel(*it->second))
+        if (it->second->step())
             ++it;
         else
             it = m_channels.erase(it);
@@ -426,156 +360,26 @@ void SshIoWorker::serveChannels()
             return;
     }
     // Sends what is still queued (keepalive requests, replies, channel data).
-    ssh_blocking_flush(m_session, 0);
+    ssh_blocking_flush(m_session.get(), 0);
     // The flush also handles whatever packets the socket holds, moving the server's output into
     // the channels' buffers. The socket is quiet afterwards, so no notifier would wake us to hand
     // that output over: a prompt could wait for the next keepalive. Serve the channels again.
     if (m_phase == Phase::ended || m_link->readingPaused.load())
         return;
     for (const auto& [id, channel] : m_channels) {
-        const bool wanted = channel->stage == Channel::Stage::open && (channel->reading || channel->completed);
-        if (wanted && (ssh_channel_poll(channel->handle, 0) > 0 || ssh_channel_poll(channel->handle, 1) > 0)) {
+        if (channel->hasPendingWork()) {
             QMetaObject::invokeMethod(this, &SshIoWorker::pump, Qt::QueuedConnection);
             return;
         }
     }
 }
 
-bool SshIoWorker::serveChannel(Channel& channel)
-{
-    using Stage = Channel::Stage;
-    auto failed = [&] {
-        failChannel(channel, std::make_exception_ptr(SshProtocolFailure(QString::fromUtf8(ssh_get_error(m_session)))));
-        return false;
-    };
-    if (!channel.handle)
-        return failed();
-    if (channel.stage == Stage::opening) {
-        const int rc = ssh_channel_open_session(channel.handle);
-        if (rc == SSH_AGAIN)
-            return true;
-        if (rc != SSH_OK)
-            return failed();
-        channel.stage = channel.spec.pty ? Stage::requestingPty : Stage::starting;
-    }
-    if (channel.stage == Stage::requestingPty) {
-        // The library sends the request without terminal modes and with a pixel size of 0 by 0.
-        const int rc = ssh_channel_request_pty_size(channel.handle, kTerminalType, channel.spec.pty->columns,
-            channel.spec.pty->rows);
-        if (rc == SSH_AGAIN)
-            return true;
-        if (rc != SSH_OK)
-            return failed();
-        channel.stage = Stage::starting;
-    }
-    if (channel.stage == Stage::starting) {
-        const int rc = channel.spec.command.isEmpty()
-            ? ssh_channel_request_shell(channel.handle)
-            : ssh_channel_request_exec(channel.handle, channel.spec.command.constData());
-        if (rc == SSH_AGAIN)
-            return true;
-        if (rc != SSH_OK)
-            return failed();
-        channel.stage = Stage::open;
-        if (channel.opened) {
-            channel.opened->resolve();
-            channel.opened.reset();
-        }
-    }
-
-    if (channel.pendingResize) {
-        ssh_channel_change_pty_size(channel.handle, channel.pendingResize->columns, channel.pendingResize->rows);
-        channel.pendingResize.reset();
-    }
-    while (!channel.pendingInput.isEmpty()) {
-        const int written = ssh_channel_write(channel.handle, channel.pendingInput.constData(),
-            static_cast<uint32_t>(std::min<qsizetype>(channel.pendingInput.size(), kBatchBytes)));
-        if (written == SSH_ERROR)
-            return failed();
-        if (written <= 0)
-            break; // the server's window is full; a window adjustment wakes us again
-        channel.pendingInput.remove(0, written);
-    }
-
-    const bool streaming = !channel.completed;
-    if (streaming && !channel.reading)
-        return true;
-    if (streaming && m_link->undelivered.load() > kMaxUndelivered) {
-        m_link->readingPaused = true;
-        return true;
-    }
-    for (const bool errorStream : {false, true}) {
-        QByteArray batch(kBatchBytes, Qt::Uninitialized);
-        int length = 0;
-        while (length < kBatchBytes) {
-            const int read = ssh_channel_read_nonblocking(channel.handle, batch.data() + length,
-                static_cast<uint32_t>(kBatchBytes - length), errorStream);
-            if (read <= 0)
-                break;
-            length += read;
-        }
-        if (length == 0)
-            continue;
-        batch.truncate(length);
-        if (!streaming) {
-            (errorStream ? channel.result.errorOutput : channel.result.output) += batch;
-            continue;
-        }
-        m_link->undelivered += length;
-        emit channelOutput(channel.id, batch, errorStream);
-    }
-    if (ssh_channel_is_closed(channel.handle) && ssh_channel_poll(channel.handle, 0) <= 0
-        && ssh_channel_poll(channel.handle, 1) <= 0) {
-        finishChannel(channel, ssh_channel_get_exit_status(channel.handle));
-        return false;
-    }
-    return true;
-}
-
-void SshIoWorker::failChannel(Channel& channel, std::exception_ptr failure)
-{
-    if (channel.opened)
-        channel.opened->fail(failure);
-    if (channel.completed)
-        channel.completed->fail(failure);
-    if (channel.stage == Channel::Stage::open && !channel.completed)
-        emit channelEnded(channel.id, -1);
-    channel.opened.reset();
-    channel.completed.reset();
-    if (channel.handle)
-        ssh_channel_free(channel.handle);
-    channel.handle = nullptr;
-}
-
-void SshIoWorker::finishChannel(Channel& channel, int exitStatus)
-{
-    if (channel.completed) {
-        if (exitStatus >= 0)
-            channel.result.exitStatus = exitStatus;
-        channel.completed->resolve(channel.result);
-        channel.completed.reset();
-    } else {
-        emit channelEnded(channel.id, exitStatus);
-    }
-    ssh_channel_free(channel.handle);
-    channel.handle = nullptr;
-}
-
-void SshIoWorker::sendKeepalive()
-{
-    if (m_phase != Phase::ready)
-        return;
-    // Non-blocking, the library keeps a keepalive's reply pending until its next global request:
-    // the first call settles the previous keepalive, the second sends the new one.
-    ssh_send_keepalive(m_session);
-    ssh_send_keepalive(m_session);
-    pump();
-}
-
 std::exception_ptr SshIoWorker::libraryFailure(bool socketPhase) const
 {
-    const QString message = m_session ? QString::fromUtf8(ssh_get_error(m_session)) : QString();
-    const bool socketLost = m_session && (ssh_get_status(m_session) & (SSH_CLOSED | SSH_CLOSED_ERROR));
+    const QString message =
+        m_session ? QString::fromUtf8(ssh_get_error(m_session.get())) : QString();
+    const bool socketLost =
+        m_session && (ssh_get_status(m_session.get()) & (SSH_CLOSED | SSH_CLOSED_ERROR));
     if (socketPhase || socketLost)
         return std::make_exception_ptr(SocketFailure(message));
     return std::make_exception_ptr(SshProtocolFailure(message));
@@ -599,19 +403,17 @@ void SshIoWorker::finish(const QString& reason, std::exception_ptr failure)
     m_negotiationReply.reset();
     m_authReply.reset();
     for (auto& [id, channel] : m_channels)
-        failChannel(*channel, failure);
+        channel->fail(failure);
     m_channels.clear();
-    delete m_keepalive;
-    m_keepalive = nullptr;
+    m_keepalive.reset();
     // The notifiers must go before the library closes their socket.
     delete m_readNotifier;
     delete m_writeNotifier;
     m_readNotifier = nullptr;
     m_writeNotifier = nullptr;
     if (m_session) {
-        ssh_disconnect(m_session);
-        ssh_free(m_session);
-        m_session = nullptr;
+        ssh_disconnect(m_session.get());
+        m_session.reset();
     }
     wipe(m_authStep.password);
     if (hadSession)

@@ -6,58 +6,43 @@
 // socket (socket notifiers) together with the wake-up that delivers requests from the UI thread;
 // the library runs non-blocking, so a request or a packet never stalls the loop.
 //
-// SshConnection (UI thread) posts requests here and awaits their CrossThreadReply; channel
-// output, channel ends and the end of the connection come back as queued signals.
+// The worker itself runs the connection's phases (socket, key exchange, authentication) and the
+// poll loop; once authenticated it serves its channels (IoChannel: one object per channel, each
+// kind with its own state) and the Keepalive. SshConnection (UI thread) posts requests here and
+// awaits their CrossThreadReply; channel output, channel ends and the end of the connection come
+// back as queued signals.
 
 #include "core/ssh/cross_thread_reply.h"
 #include "core/ssh/identity.h"
+#include "core/ssh/io_channel.h"
+#include "core/ssh/libssh_handles.h"
 #include "core/ssh/ssh_types.h"
+#include "core/ssh/ssh_worker_link.h"
 
 #include <QObject>
 
-#include <atomic>
-#include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 
 class QSocketNotifier;
-class QTimer;
-struct ssh_session_struct;
-struct ssh_channel_struct;
 
 namespace mirun {
 
-class SshIoWorker;
-
-// Shared by the UI-side objects and the worker: the way to reach the worker while it exists,
-// and the amount of channel output queued towards the UI thread (reading pauses above a limit).
-struct SshWorkerLink {
-    std::mutex mutex;
-    SshIoWorker* worker = nullptr;
-    std::atomic<qint64> undelivered{0};
-    std::atomic_bool readingPaused{false};
-
-    // Runs the function on the I/O thread; false when the worker is already gone.
-    bool post(std::function<void(SshIoWorker&)> function);
-    // The UI thread has taken `bytes` of channel output.
-    void delivered(qint64 bytes);
-};
+class Keepalive;
 
 // One authentication request.
 struct AuthStep {
-    enum class Kind { none, publicKey, password, keyboardInteractiveStart, keyboardInteractiveAnswer };
+    enum class Kind {
+        none,
+        publicKey,
+        password,
+        keyboardInteractiveStart,
+        keyboardInteractiveAnswer
+    };
     Kind kind = Kind::none;
     std::optional<Identity> identity;
     QByteArray password;
     QList<QByteArray> answers;
-};
-
-// What a session channel is opened for.
-struct ChannelSpec {
-    std::optional<PtySize> pty;
-    // Empty: the shell request; otherwise the exec request with this command.
-    QByteArray command;
 };
 
 class SshIoWorker : public QObject {
@@ -71,18 +56,21 @@ public:
     void openSocket(CrossThreadReply<void> reply);
     void negotiate(CrossThreadReply<ServerHostKey> reply);
     void authenticate(AuthStep step, CrossThreadReply<AuthOutcome> reply);
-    void openChannel(quint64 id, ChannelSpec spec, CrossThreadReply<void> reply);
-    void runCommand(quint64 id, QByteArray command, CrossThreadReply<ExecResult> reply);
-    void write(quint64 id, QByteArray bytes);
-    void windowChange(quint64 id, PtySize size);
+    // Takes a channel to serve. Before authentication succeeded, or after the end, the channel
+    // fails with ConnectionClosed at once.
+    void addChannel(std::unique_ptr<IoChannel> channel);
+    // Runs the function on the channel with this id when it is still served and of this kind,
+    // then serves whatever it made possible.
+    template <typename Kind, typename Function> void serve(quint64 id, Function function);
     void closeChannel(quint64 id);
-    // Output of a streaming channel is read only once the UI thread holds the channel, so no
-    // batch can arrive before anyone listens.
-    void startReading(quint64 id);
     // Ends the connection; pending requests fail with ConnectionClosed.
     void shutdown();
     // Serves whatever can progress now (also called when reading may resume).
     void pump();
+
+    // For the channels and the keepalive.
+    ssh_session_struct* session() const { return m_session.get(); }
+    SshWorkerLink& link() const { return *m_link; }
 
 signals:
     void channelOutput(quint64 id, QByteArray bytes, bool isErrorStream);
@@ -91,35 +79,51 @@ signals:
     void connectionEnded(QString reason);
 
 private:
-    struct Channel;
+    enum class Phase {
+        idle,
+        connectingSocket,
+        socketOpen,
+        negotiating,
+        negotiated,
+        authenticating,
+        ready,
+        ended
+    };
 
     void configure();
     void watchSocket();
     void updateNotifiers();
+    bool stepNegotiation();
     bool stepAuthentication();
     void serveChannels();
-    // False once the channel is finished and may be dropped.
-    bool serveChannel(Channel& channel);
-    void failChannel(Channel& channel, std::exception_ptr failure);
-    void finishChannel(Channel& channel, int exitStatus);
-    void sendKeepalive();
     std::exception_ptr libraryFailure(bool socketPhase) const;
     void finish(const QString& reason, std::exception_ptr failure);
 
     SshTarget m_target;
     std::shared_ptr<SshWorkerLink> m_link;
-    ssh_session_struct* m_session = nullptr;
+    SessionHandle m_session;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
-    QTimer* m_keepalive = nullptr;
 
-    enum class Phase { idle, connectingSocket, socketOpen, negotiating, negotiated, authenticating, ready, ended };
     Phase m_phase = Phase::idle;
     std::optional<CrossThreadReply<void>> m_socketReply;
     std::optional<CrossThreadReply<ServerHostKey>> m_negotiationReply;
     std::optional<CrossThreadReply<AuthOutcome>> m_authReply;
     AuthStep m_authStep;
-    std::map<quint64, std::unique_ptr<Channel>> m_channels;
+    // Declared after the session: channels go first, as the library requires.
+    std::unique_ptr<Keepalive> m_keepalive;
+    std::map<quint64, std::unique_ptr<IoChannel>> m_channels;
 };
+
+template <typename Kind, typename Function> void SshIoWorker::serve(quint64 id, Function function)
+{
+    const auto found = m_channels.find(id);
+    if (found == m_channels.end())
+        return;
+    if (auto* channel = dynamic_cast<Kind*>(found->second.get())) {
+        function(*channel);
+        pump();
+    }
+}
 
 } // namespace mirun
