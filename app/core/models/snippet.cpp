@@ -1,10 +1,21 @@
 #include "core/models/snippet.h"
 
 #include "core/models/json_text.h"
+#include "core/snippets/snippet_template.h"
 
 #include <nlohmann/json.hpp>
 
 namespace mirun {
+
+QStringList Snippet::parameters() const
+{
+    return snippet_template::parameters(command);
+}
+
+QString Snippet::render(const QHash<QString, QString>& values) const
+{
+    return snippet_template::render(command, values);
+}
 
 Snippet Snippet::serviceLogs()
 {

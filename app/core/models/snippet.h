@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -13,6 +15,11 @@ struct Snippet {
     QString id{};
     QString name{};
     QString command{};
+
+    // The distinct {{name}} parameters of the command, in the order of their first appearance.
+    QStringList parameters() const;
+    // The command with each parameter's value shell-quoted into it. Throws SnippetFormatError.
+    QString render(const QHash<QString, QString>& values) const;
 
     // The snippet a new workspace starts with.
     static Snippet serviceLogs();
