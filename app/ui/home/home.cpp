@@ -13,6 +13,8 @@
 #include "ui/home/message_panel.h"
 #include "ui/home/sessions_page.h"
 #include "ui/root/scope.h"
+#include "ui/snippets/snippet_actions.h"
+#include "ui/snippets/snippets_page.h"
 
 #include <QHBoxLayout>
 #include <QGuiApplication>
@@ -25,16 +27,20 @@
 namespace mirun::ui {
 namespace {
 
-const QString newSnippetText = QStringLiteral("New snippet");
-const QString snippetsComingTitle = QStringLiteral("Snippets will be here");
-const QString snippetsComingText =
-    QStringLiteral("Saved commands with {{parameters}}, ready to insert into a session with each value quoted.");
-const QString newSnippetComingText =
-    QStringLiteral("The snippet editor will be here: a name and a command such as journalctl -fu {{service}}.");
 const QString settingsComingTitle = QStringLiteral("Settings will be here");
 const QString settingsComingText = QStringLiteral(
     "Keepalive and connection timeout, terminal font size, command colours, the extra keys row, private keys, "
     "trusted hosts, the app lock and this run's diagnostics.");
+
+HomePageFrame* snippetsFrame(SnippetsPage* list)
+{
+    auto* page = new HomePageFrame(QStringLiteral("Snippets"), HomePageFrame::Brand::lockup);
+    page->setObjectName(QStringLiteral("snippetsPage"));
+    page->content()->addSpacing(8);
+    page->content()->addWidget(list);
+    page->content()->addStretch(1);
+    return page;
+}
 
 HomePageFrame* placeholderTab(const QString& title, const QString& comingTitle, const QString& comingText)
 {
@@ -51,7 +57,7 @@ HomePageFrame* placeholderTab(const QString& title, const QString& comingTitle, 
 Home::Home(QWidget* parent)
     : QWidget(parent), m_rail(new NavigationRail), m_bar(new NavigationBar), m_pages(new QStackedWidget),
       m_hosts(new HostsPage(this)), m_sessions(new SessionsPage(this)),
-      m_snippets(placeholderTab(QStringLiteral("Snippets"), snippetsComingTitle, snippetsComingText)),
+      m_snippetList(new SnippetsPage), m_snippets(snippetsFrame(m_snippetList)),
       m_settings(placeholderTab(QStringLiteral("Settings"), settingsComingTitle, settingsComingText)),
       m_newSnippet(new QToolButton)
 {
@@ -59,17 +65,19 @@ Home::Home(QWidget* parent)
     setAccessibleName(QStringLiteral("Home"));
 
     m_newSnippet->setObjectName(QStringLiteral("newSnippet"));
-    m_newSnippet->setToolTip(newSnippetText);
-    m_newSnippet->setAccessibleName(newSnippetText);
+    m_newSnippet->setToolTip(SnippetTexts::newSnippet);
+    m_newSnippet->setAccessibleName(SnippetTexts::newSnippet);
     m_newSnippet->setIcon(appIcon(AppIcon::add, QColor::fromRgba(appTheme().palette.text)));
     m_newSnippet->setIconSize(QSize(24, 24));
     m_newSnippet->setFixedSize(48, 48);
     m_newSnippet->setAutoRaise(true);
     m_newSnippet->setCursor(Qt::PointingHandCursor);
     m_snippets->addHeaderAction(m_newSnippet);
-    connect(m_newSnippet, &QToolButton::clicked, this, [this] {
-        if (Navigator* navigator = Navigator::of(this))
-            navigator->push(new PlaceholderPage(newSnippetText, newSnippetComingText));
+    connect(m_newSnippet, &QToolButton::clicked, this, [this] { editSnippet(this); });
+    // A snippet typed into the selected session: show that session.
+    connect(m_snippetList, &SnippetsPage::inserted, this, [this](SessionTab* tab) {
+        if (tab)
+            openTab(this, tab);
     });
 
     for (QWidget* page : {static_cast<QWidget*>(m_hosts), static_cast<QWidget*>(m_sessions),

@@ -25,6 +25,7 @@ class NavigationBar;
 class NavigationRail;
 class Scope;
 class SessionsPage;
+class SnippetsPage;
 
 class Home : public QWidget {
     Q_OBJECT
@@ -49,6 +50,7 @@ public:
     HostsPage* hostsPage() const { return m_hosts; }
     SessionsPage* sessionsPage() const { return m_sessions; }
     HomePageFrame* snippetsPage() const { return m_snippets; }
+    SnippetsPage* snippetList() const { return m_snippetList; }
     HomePageFrame* settingsPage() const { return m_settings; }
     QToolButton* newSnippetButton() const { return m_newSnippet; }
 
@@ -83,6 +85,7 @@ private:
     QStackedWidget* m_pages;
     HostsPage* m_hosts;
     SessionsPage* m_sessions;
+    SnippetsPage* m_snippetList;
     HomePageFrame* m_snippets;
     HomePageFrame* m_settings;
     QToolButton* m_newSnippet;

@@ -7,6 +7,7 @@
 #include "ui/common/navigator.h"
 #include "ui/host_form/host_form.h"
 #include "ui/root/scope.h"
+#include "ui/snippets/snippets_page.h"
 #include "ui/terminal_screen/close_session.h"
 #include "ui/terminal_screen/connection_banner.h"
 #include "ui/terminal_screen/connection_header.h"
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QScrollArea>
 #include <QSet>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -30,6 +32,7 @@ namespace {
 
 const QString sessionsTitle = QStringLiteral("Sessions");
 const QString noSessionsText = QStringLiteral("No open sessions");
+const QString insertSnippetTitle = QStringLiteral("Insert snippet");
 
 // The flows below run on by themselves after the handler that started them has returned; each
 // checks after every wait that the page (and the tab) are still there.
@@ -324,11 +327,24 @@ void TerminalScreen::openSnippets(SessionTab* tab)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    navigator->push(
-        new PlaceholderPage(QStringLiteral("Insert snippet"),
-                            QStringLiteral("Your snippets will be listed here, to fill in their "
-                                           "parameters and insert them into ") +
-                                tab->host().endpoint.display() + QStringLiteral(".")));
+    auto* page = new AppBarPage(insertSnippetTitle);
+    page->setObjectName(QStringLiteral("insertSnippetPage"));
+    auto* list = new SnippetsPage(tab);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->addWidget(list);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    page->body()->addWidget(scroll, 1);
+    // Inserted: back to the terminal, where the user reads the command and presses Enter.
+    connect(list, &SnippetsPage::inserted, page, [page] {
+        if (Navigator* pages = Navigator::of(page); pages && pages->currentPage() == page)
+            pages->pop();
+    });
+    navigator->push(page);
 }
 
 void TerminalScreen::newSession()

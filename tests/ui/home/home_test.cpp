@@ -5,6 +5,7 @@
 #include "ui/appearance/text_scale.h"
 #include "ui/brand_art/brand_art.h"
 #include "ui/common/app_bar_page.h"
+#include "ui/common/modal_route.h"
 #include "ui/home/home_action_row.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/host_tile.h"
@@ -234,9 +235,8 @@ TEST(Home, TabTitlesAndTheNewSnippetButton)
     EXPECT_EQ(f.home->settingsPage()->titleLabel()->text(), QStringLiteral("Settings"));
     EXPECT_EQ(snippetsTitle, QStringLiteral("Snippets"));
     EXPECT_EQ(f.home->newSnippetButton()->toolTip(), QStringLiteral("New snippet"));
-    auto* page = qobject_cast<AppBarPage*>(f.navigator->currentPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->appBar()->title(), QStringLiteral("New snippet"));
+    ASSERT_EQ(f.navigator->modals().size(), 1);
+    EXPECT_EQ(f.navigator->modals().first()->title(), QStringLiteral("New snippet"));
 }
 
 TEST(Home, EmptyWorkspaceAndBookShowTheirPanels)

@@ -174,9 +174,9 @@ TEST(TerminalScreenOnline, FilesActionOpensTheTabsFilesPage)
     menu->menu()->hide();
     settle();
 
-    page = qobject_cast<PlaceholderPage*>(fixture.navigator->currentPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->appBar()->title(), QStringLiteral("Insert snippet"));
+    auto* snippets = qobject_cast<AppBarPage*>(fixture.navigator->currentPage());
+    ASSERT_NE(snippets, nullptr);
+    EXPECT_EQ(snippets->appBar()->title(), QStringLiteral("Insert snippet"));
 }
 
 TEST(TerminalScreenScreenshots, ThreeTabsAndTheBannersAndANarrowHeader)
