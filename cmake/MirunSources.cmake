@@ -6,6 +6,13 @@ function(mirun_glob_sources out)
       ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
     list(APPEND files ${found})
   endforeach()
+  # Files for one operating system only: windows_* build on Windows; posix_*, the Secret
+  # Service (keychain_*) and PAM (pam_*) layers everywhere else.
+  if(WIN32)
+    list(FILTER files EXCLUDE REGEX "/(posix|keychain|pam)_[^/]*$")
+  else()
+    list(FILTER files EXCLUDE REGEX "/windows_[^/]*$")
+  endif()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
@@ -17,7 +24,8 @@ function(mirun_add_test_suite name)
   add_executable(${name} ${sources} ${ARG_MAIN})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} mirun_test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  if(ARG_WRAPPER)
+  # A cross build runs its tests through CMAKE_CROSSCOMPILING_EMULATOR (wine) instead.
+  if(ARG_WRAPPER AND NOT CMAKE_CROSSCOMPILING)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_WRAPPER})
   endif()
   gtest_discover_tests(${name}

@@ -19,7 +19,8 @@ HostWindow::HostWindow()
 
 HostWindow::~HostWindow() = default;
 
-bool HostWindow::create(const QString& title, QPoint origin, QSize size, const QByteArrayList& arguments)
+bool HostWindow::create(const QString& title, QPoint origin, QSize size,
+                        const QByteArrayList& arguments)
 {
     std::unique_ptr<QWidget> view;
     try {
@@ -36,7 +37,7 @@ bool HostWindow::create(const QString& title, QPoint origin, QSize size, const Q
     setWindowTitle(title);
     // Qt's coordinates are logical pixels already; the platform scales them per monitor.
     setGeometry(QRect(origin, size));
-    applyTitleBarTheme(*this);
+    decorateWindow(*this);
     m_view->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(0, this, &HostWindow::showAfterFirstFrame);
     return true;

@@ -16,7 +16,8 @@ int main(int argc, char* argv[])
     {
         QApplication application(argc, argv);
         mirun::launcher::quitCleanlyOnTermination();
-        const QByteArrayList arguments = mirun::launcher::utf8Arguments(QApplication::arguments());
+        const QByteArrayList arguments =
+            mirun::launcher::utf8Arguments(mirun::launcher::processArguments());
 
         mirun::launcher::HostWindow window;
         if (!window.create(QStringLiteral("Mirun"), QPoint(10, 10), QSize(1280, 720), arguments)) {

@@ -27,7 +27,12 @@ void prepareProcess() {}
 
 void finishProcess() {}
 
-void applyTitleBarTheme(QWidget&) {}
+void decorateWindow(QWidget&) {}
+
+QStringList processArguments()
+{
+    return QCoreApplication::arguments();
+}
 
 void quitCleanlyOnTermination()
 {

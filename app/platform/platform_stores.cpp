@@ -1,48 +1,41 @@
 #include "platform/platform_stores.h"
 
 #include "platform/chunked_secure_store.h"
-#include "platform/keychain_secure_store.h"
 #include "platform/settings_preferences_store.h"
+
+#ifdef Q_OS_WIN
+#include "platform/windows_credential_store.h"
+#else
+#include "platform/keychain_secure_store.h"
+#endif
 
 #include <QSettings>
 
 namespace mirun {
 
-namespace {
-
-const QString organisation = QStringLiteral("Mirun");
-const QString application = QStringLiteral("Mirun");
-
-#ifdef Q_OS_WIN
-// One credential blob holds at most 2,560 bytes. QtKeychain may keep text as UTF-8 or as
-// UTF-16; a piece of at most 1,280 UTF-8 bytes has at most 1,280 UTF-16 code units, so it fits
-// either way.
-constexpr qsizetype credentialTextBytes = 1280;
-#endif
-
-} // namespace
-
-std::unique_ptr<PreferencesStore> openPreferencesStore()
+std::unique_ptr<PreferencesStore> openPreferencesStore(const StoreNames& names)
 {
 #ifdef Q_OS_WIN
     const auto format = QSettings::NativeFormat;
 #else
     const auto format = QSettings::IniFormat;
 #endif
-    return std::make_unique<SettingsPreferencesStore>([format] {
-        return std::make_unique<QSettings>(format, QSettings::UserScope, organisation,
-                                           application);
+    return std::make_unique<SettingsPreferencesStore>([format, names] {
+        return std::make_unique<QSettings>(format, QSettings::UserScope, names.organisation,
+                                           names.application);
     });
 }
 
-std::shared_ptr<SecureStore> openSecureStore()
+std::shared_ptr<SecureStore> openSecureStore(const StoreNames& names)
 {
-    auto keychain = std::make_shared<KeychainSecureStore>(application);
 #ifdef Q_OS_WIN
-    return std::make_shared<ChunkedSecureStore>(std::move(keychain), credentialTextBytes);
+    // A credential is small (an RSA private key is not), so values are split into parts.
+    return std::make_shared<ChunkedSecureStore>(
+        std::make_shared<WindowsCredentialStore>(names.application),
+        WindowsCredentialStore::maxValueBytes);
 #else
     // Secret Service holds values of any size.
-    return keychain;
+    return std::make_shared<KeychainSecureStore>(names.application);
 #endif
 }
 

@@ -8,7 +8,7 @@
 #include "support/sshd/sshd_server.h"
 #include "support/storage/memory_secure_store.h"
 
-#include <QCoroTimer>
+#include "support/sleep.h"
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -82,7 +82,7 @@ private:
         if (onDialog)
             onDialog();
         if (dialogMs > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(dialogMs));
+            co_await mirun::testing::sleepFor(std::chrono::milliseconds(dialogMs));
     }
 };
 

@@ -5,7 +5,7 @@
 #include "support/sshd/sshd_server.h"
 #include "support/await.h"
 
-#include <QCoroTimer>
+#include "support/sleep.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -42,7 +42,7 @@ QCoro::Task<QByteArray> outputUntil(SshChannel& channel, QByteArray text, int ti
     QDeadlineTimer deadline(timeoutMs);
     auto connection = QObject::connect(&channel, &SshChannel::output, [&seen](const QByteArray& bytes) { seen += bytes; });
     while (!seen.contains(text) && !deadline.hasExpired() && !channel.isDone())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_await mirun::testing::sleepFor(std::chrono::milliseconds(10));
     QObject::disconnect(connection);
     co_return seen;
 }

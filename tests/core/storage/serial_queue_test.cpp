@@ -3,7 +3,7 @@
 #include "support/await.h"
 #include "support/qt_printers.h"
 
-#include <QCoroTimer>
+#include "support/sleep.h"
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ QCoro::Task<int> loggedUnit(QStringList& log, QString name, std::chrono::millise
                             bool fail = false)
 {
     log.append(name + QStringLiteral(" start"));
-    co_await QCoro::sleepFor(wait);
+    co_await mirun::testing::sleepFor(wait);
     log.append(name + QStringLiteral(" end"));
     if (fail)
         throw Failure(name + QStringLiteral(" failed"));

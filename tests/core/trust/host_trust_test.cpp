@@ -5,7 +5,7 @@
 #include "support/qt_printers.h"
 #include "support/storage/memory_secure_store.h"
 
-#include <QCoroTimer>
+#include "support/sleep.h"
 #include <QCryptographicHash>
 
 #include <nlohmann/json.hpp>
@@ -46,7 +46,7 @@ struct Asker {
             ++asked;
             endpoints.append(endpoint);
             keyTypes.append(keyType);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            co_await mirun::testing::sleepFor(std::chrono::milliseconds(1));
             co_return answer;
         };
     }
@@ -141,7 +141,7 @@ TEST(HostTrust, AFailingQuestionReachesTheCallerAndStoresNothing)
 {
     Fixture f;
     const HostTrust::Question dismissed = [](Endpoint, QString, QString) -> QCoro::Task<bool> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await mirun::testing::sleepFor(std::chrono::milliseconds(1));
         throw Failure(QStringLiteral("dialog dismissed"));
     };
 

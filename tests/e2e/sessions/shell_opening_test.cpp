@@ -7,7 +7,6 @@
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
 
-#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,22 +1,16 @@
 #pragma once
 
 // A real OpenSSH server for tests: Debian's sshd on 127.0.0.1 with a free port, a fresh
-// Ed25519 host key, its own configuration and a DEBUG2 log that tests can read (the
-// client's key exchange proposal, authentication requests, global requests). The test
-// accounts below are created on first use (shared by every test process, guarded by a lock).
+// Ed25519 host key, its own configuration and a DEBUG2 log that tests can read (see
+// posix_local_sshd.h for the accounts and how each one logs in).
 //
-// Each account allows exactly one authentication method, so a test can tell which one ran:
-//   passwordUser   "password" with the account's password
-//   keyboardUser   "keyboard-interactive" through PAM: two rounds, "Password: " (the account's
-//                  password) then "STRESS Password: " (oneTimeCode()), then OpenSSH's final
-//                  round without prompts
-//   keyUser        "publickey" against the keys given to authorizeKey()
+// On Linux the server runs beside the test. A Windows test (under wine, which shares the
+// Linux loopback) asks tests/sshd_broker, started on the Linux side, to run one for it: the
+// broker's port is in the environment variable MIRUN_TEST_SSHD_BROKER.
 
-#include <QByteArray>
 #include <QString>
-#include <QTemporaryDir>
 
-#include <sys/types.h>
+#include <memory>
 
 namespace mirun::test {
 
@@ -29,25 +23,25 @@ public:
     SshdServer(const SshdServer&) = delete;
     SshdServer& operator=(const SshdServer&) = delete;
 
-    static QString passwordUser();
-    static QString keyboardUser();
-    static QString keyUser();
+    static QString passwordUser() { return QStringLiteral("mirun-pw"); }
+    static QString keyboardUser() { return QStringLiteral("mirun-kbd"); }
+    static QString keyUser() { return QStringLiteral("mirun-key"); }
     // The account's password: random per machine, kept in a root-only file.
     static QString password(const QString& user);
-    static QString oneTimeCode();
+    static QString oneTimeCode() { return QStringLiteral("424242"); }
 
     static QString host() { return QStringLiteral("127.0.0.1"); }
-    quint16 port() const { return m_port; }
+    quint16 port() const;
     QString hostKeyType() const { return QStringLiteral("ssh-ed25519"); }
     // OpenSSH's SHA-256 form: "SHA256:" and 43 unpadded base64 characters.
-    QString hostKeyFingerprint() const { return m_fingerprint; }
+    QString hostKeyFingerprint() const;
 
     // Adds an OpenSSH public key line to the user's authorized keys of this server.
     void authorizeKey(const QString& user, const QString& publicLine);
 
     // Stops the server and starts it again on the same port with a new host key.
     void restartWithNewHostKey();
-    // SIGSTOP / SIGCONT for the listener and every connection process it started.
+    // Stops (SIGSTOP) and resumes (SIGCONT) the listener and every connection process.
     void freeze();
     void thaw();
     // Kills every connection process (the connections drop without a goodbye); the listener
@@ -62,17 +56,10 @@ public:
     // Waits until the log contains the text; false on time-out.
     bool waitForLog(const QString& text, int timeoutMs = 5000) const;
 
-private:
-    void writeHostKey();
-    void writeConfig();
-    void start();
-    void signalAll(int signal) const;
+    class Backend;
 
-    QString m_extraSettings;
-    QTemporaryDir m_dir;
-    quint16 m_port = 0;
-    pid_t m_pid = -1;
-    QString m_fingerprint;
+private:
+    std::unique_ptr<Backend> m_backend;
 };
 
 } // namespace mirun::test

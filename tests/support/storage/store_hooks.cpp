@@ -1,6 +1,6 @@
 #include "support/storage/store_hooks.h"
 
-#include <QCoroTimer>
+#include "support/sleep.h"
 
 #include <chrono>
 
@@ -48,7 +48,7 @@ QCoro::Task<std::optional<QString>> StoreHooks::enter(StoreOperation op)
         co_await *gate;
         --m_states[op].held;
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await mirun::testing::sleepFor(std::chrono::milliseconds(0));
     auto& state = m_states[op];
     if (state.failures > 0) {
         --state.failures;
