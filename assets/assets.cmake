@@ -22,3 +22,8 @@ qt_add_resources(mirun_ui mirun_assets
 # draw_host_server`), the drawn file is committed.
 add_executable(draw_host_server EXCLUDE_FROM_ALL ${MIRUN_ASSET_ROOT}/assets/brand/tools/draw_host_server.cpp)
 target_link_libraries(draw_host_server PRIVATE Qt6::Gui)
+
+# Redraws launcher/windows/mirun.ico (icon resource 101) from the brand symbol; built only on
+# request (`cmake --build ... --target draw_app_icon`), the drawn file is committed.
+add_executable(draw_app_icon EXCLUDE_FROM_ALL ${MIRUN_ASSET_ROOT}/assets/brand/tools/draw_app_icon.cpp)
+target_link_libraries(draw_app_icon PRIVATE mirun_ui)

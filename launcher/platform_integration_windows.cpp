@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <windows.h>
+
 #include <cstdio>
 #include <dwmapi.h>
 #include <fcntl.h>
@@ -16,7 +18,6 @@
 #include <iostream>
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 namespace mirun::launcher {
 namespace {

@@ -1,8 +1,9 @@
 #include "platform/windows_credential_store.h"
 
+#include <windows.h>
+
 #include <memory>
 #include <wincred.h>
-#include <windows.h>
 
 namespace mirun {
 

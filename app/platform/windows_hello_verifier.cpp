@@ -5,11 +5,12 @@
 #include <QCoro/QCoroSignal>
 #include <QTimer>
 
+#include <windows.h>
+
 #include <asyncinfo.h>
 #include <chrono>
 #include <inspectable.h>
 #include <roapi.h>
-#include <windows.h>
 #include <winstring.h>
 
 namespace mirun {

@@ -13,7 +13,11 @@ TEST(CommandLine, ArgumentsAfterTheProgramBecomeUtf8)
 
     const QByteArrayList arguments = utf8Arguments(commandLine);
 
-    EXPECT_EQ(arguments, (QByteArrayList{"--ignored-argument", "\xc3\xbcn\xc3\xafcode \xe2\x9c\x93",
+    EXPECT_EQ(arguments, (QByteArrayList{"--ignored-argument",
+                                         "\xc3\xbc"
+                                         "n"
+                                         "\xc3\xaf"
+                                         "code \xe2\x9c\x93",
                                          QByteArray(), "\xf0\x9f\x94\x91"}));
 }
 

@@ -5,8 +5,9 @@
 #include <QProcess>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 // The built Mirun.exe: its resources read back from the file, and the program itself started,
 // measured and asked to close as Windows would.

@@ -34,14 +34,14 @@ public:
     QStringList messages;
 };
 
-struct AvailabilityCase {
+} // namespace
+
+struct HelloAvailabilityCase {
     HelloAvailability availability;
     bool hasMethods;
 };
 
-class HelloAvailabilityTable : public ::testing::TestWithParam<AvailabilityCase> {};
-
-} // namespace
+class HelloAvailabilityTable : public ::testing::TestWithParam<HelloAvailabilityCase> {};
 
 TEST_P(HelloAvailabilityTable, EnrolledMethodsFollowWindows)
 {
@@ -56,10 +56,10 @@ TEST_P(HelloAvailabilityTable, EnrolledMethodsFollowWindows)
 
 INSTANTIATE_TEST_SUITE_P(
     HelloUserVerification, HelloAvailabilityTable,
-    ::testing::Values(AvailabilityCase{HelloAvailability::available, true},
-                      AvailabilityCase{HelloAvailability::deviceNotPresent, false},
-                      AvailabilityCase{HelloAvailability::notConfiguredForUser, false},
-                      AvailabilityCase{HelloAvailability::disabledByPolicy, false}));
+    ::testing::Values(HelloAvailabilityCase{HelloAvailability::available, true},
+                      HelloAvailabilityCase{HelloAvailability::deviceNotPresent, false},
+                      HelloAvailabilityCase{HelloAvailability::notConfiguredForUser, false},
+                      HelloAvailabilityCase{HelloAvailability::disabledByPolicy, false}));
 
 TEST(HelloUserVerification, BusyDeviceIsUnavailableRatherThanNotSetUp)
 {

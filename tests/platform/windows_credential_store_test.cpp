@@ -6,9 +6,10 @@
 
 #include <QRandomGenerator>
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 #include <wincred.h>
-#include <windows.h>
 
 using namespace mirun;
 using mirun::testing::await;

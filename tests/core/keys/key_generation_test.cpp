@@ -5,6 +5,7 @@
 #include "support/await.h"
 #include "support/keys/ssh_keygen.h"
 #include "support/qt_printers.h"
+#include "support/local_programs.h"
 
 #include <QThread>
 
@@ -47,6 +48,7 @@ OpenSshBlob parseBlob(const QString& text)
 
 TEST(GeneratePrivateKey, OpenSshReadsTheKeyAndDerivesTheSamePublicLine)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     struct Case {
         std::optional<QString> passphrase;
         QString keygenPassphrase;
@@ -74,6 +76,7 @@ TEST(GeneratePrivateKey, OpenSshReadsTheKeyAndDerivesTheSamePublicLine)
 
 TEST(GeneratePrivateKey, EncryptedKeyOpensOnlyWithItsPassphrase)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     const QString text = generatePrivateKeyText(QStringLiteral("k"), QStringLiteral("right"));
 
     EXPECT_NE(keygenPublicLine(text, QStringLiteral("wrong")).exitCode, 0);
@@ -163,6 +166,7 @@ TEST(GeneratePrivateKey, EveryKeyIsNew)
 
 TEST(GeneratePrivateKey, InBackgroundReturnsAKeyOpenSshReads)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     const QString text =
         mirun::testing::await(generatePrivateKey(QStringLiteral("bg"), QStringLiteral("pw")));
 

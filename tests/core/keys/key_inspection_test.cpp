@@ -5,6 +5,7 @@
 #include "support/await.h"
 #include "support/keys/ssh_keygen.h"
 #include "support/qt_printers.h"
+#include "support/local_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,7 @@ QString twoKeysInOneBlock()
 
 TEST_P(InspectKeygenKey, ReadsTheKeyWithTheUsersNameAndTheEncryptedRule)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     const KeygenCase c = GetParam();
     const QString secret = c.encrypted ? passphrase : QString();
     const QString text =
@@ -122,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(OpenSshAndPem, InspectKeygenKey, ::testing::ValuesIn(ke
 
 TEST(InspectPrivateKey, EncryptedKeyRefusesAMissingOrWrongPassphrase)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     for (const KeygenCase& c : keygenCases) {
         if (!c.encrypted)
             continue;
@@ -147,6 +150,7 @@ TEST(InspectPrivateKey, EncryptedKeyRefusesAMissingOrWrongPassphrase)
 
 TEST(InspectPrivateKey, RefusesPkcs8KeysWhichCarryAnotherLabel)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     for (const char* type : {"rsa", "ecdsa"}) {
         for (const QString& secret : {QString(), passphrase}) {
             const QString text =

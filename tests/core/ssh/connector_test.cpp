@@ -9,6 +9,7 @@
 #include "support/storage/memory_secure_store.h"
 
 #include "support/sleep.h"
+#include "support/local_programs.h"
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -388,6 +389,7 @@ GeneratedKey generateKey(const QTemporaryDir& dir, const QString& passphrase)
 
 TEST(Connector, EncryptedKeyAsksItsPassphraseBeforeConnecting)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     Fixture f;
     QTemporaryDir dir;
     const GeneratedKey key = generateKey(dir, QStringLiteral("correct horse"));
@@ -417,6 +419,7 @@ TEST(Connector, EncryptedKeyAsksItsPassphraseBeforeConnecting)
 
 TEST(Connector, IdentityPreparationFailures)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     Fixture f;
     QTemporaryDir dir;
     const GeneratedKey plain = generateKey(dir, QString());

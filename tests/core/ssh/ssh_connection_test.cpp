@@ -6,6 +6,7 @@
 #include "support/await.h"
 
 #include "support/sleep.h"
+#include "support/local_programs.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -126,6 +127,7 @@ TEST(SshConnection, KeyboardInteractiveRoundsIncludeOneWithoutPrompts)
 
 TEST(SshConnection, AuthenticatesWithDecodedKey)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     SshdServer server;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("id"));

@@ -1,5 +1,6 @@
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
+#include "support/local_programs.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -80,6 +81,7 @@ TEST(SshdServer, AcceptsEachAccountWithItsMethodOnly)
 
 TEST(SshdServer, AcceptsAuthorizedKeysOnly)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     SshdServer server;
     QTemporaryDir dir;
     const QString key = dir.filePath(QStringLiteral("id"));
@@ -101,6 +103,7 @@ TEST(SshdServer, AcceptsAuthorizedKeysOnly)
 
 TEST(SshdServer, PresentsItsHostKeyAndChangesItOnRestart)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     SshdServer server;
     auto scanned = [&server] {
         QProcess scan;

@@ -6,6 +6,7 @@
 #include "terminal_test_support.h"
 
 #include "support/qt_printers.h"
+#include "support/local_programs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -177,6 +178,7 @@ class TerminalReplay : public ::testing::TestWithParam<Replay> {};
 
 TEST_P(TerminalReplay, MatchesTmuxOnTheSameBytes)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("tmux");
     const Replay& replay = GetParam();
     const QByteArray bytes = readRecording(replay.name);
     ASSERT_FALSE(bytes.isEmpty()) << "missing recording " << replay.name;
@@ -210,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Recordings, TerminalReplay, ::testing::ValuesIn(replays
 
 TEST(TerminalReplay, MatchesTmuxAcrossAResizeInTheMiddle)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("tmux");
     TmuxPane tmux(40, 10, {recordingPath("resize-1"), recordingPath("resize-2")});
     Terminal ours(40, 10);
 
@@ -263,6 +266,7 @@ class TerminalStream : public ::testing::TestWithParam<Stream> {};
 
 TEST_P(TerminalStream, MatchesTmux)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("tmux");
     const Stream& stream = GetParam();
     QTemporaryDir dir;
     QFile file(dir.filePath("stream.bytes"));

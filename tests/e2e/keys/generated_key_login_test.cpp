@@ -3,6 +3,7 @@
 #include "support/await.h"
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
+#include "support/local_programs.h"
 
 #include <QFile>
 #include <QProcess>
@@ -37,6 +38,7 @@ QString sshWithKey(const SshdServer& server, const QString& keyPath)
 
 TEST(GeneratedKey, LogsInToARealServerOnceAuthorized)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh");
     SshdServer server;
     QTemporaryDir dir;
     const QString keyPath = dir.filePath(QStringLiteral("generated"));

@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QList>
 
-#include <stdexcept>
 #include <winsock2.h>
+
+#include <stdexcept>
 #include <ws2tcpip.h>
 
 namespace mirun::test {
