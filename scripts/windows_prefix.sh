@@ -8,7 +8,7 @@ MIRUN_WINDOWS_TRIPLE=x86_64-w64-mingw32
 MIRUN_WINDOWS_TOOLCHAIN="$MIRUN_ROOT/cmake/mingw-w64-toolchain.cmake"
 
 MIRUN_WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64
   libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev libz-mingw-w64-dev
   dpkg-dev xz-utils cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qcoro-qt6-dev nlohmann-json3-dev googletest
