@@ -87,19 +87,26 @@ void setIcon(HWND window)
     }
 }
 
-// Follows high contrast being switched and the accent colour changing while the program runs.
-class ThemeFollower : public QAbstractNativeEventFilter {
+// The main window's messages that Qt leaves to the program: high contrast being switched and
+// the accent colour changing while the program runs, and Windows ending the session, which
+// closes the window as its close button would, so the sessions end cleanly.
+class WindowMessages : public QAbstractNativeEventFilter {
 public:
-    explicit ThemeFollower(QWidget& window)
+    explicit WindowMessages(QWidget& window)
         : m_window(&window)
     {}
 
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
         const auto* msg = static_cast<const MSG*>(message);
-        if (m_window && msg->hwnd == reinterpret_cast<HWND>(m_window->winId()) &&
-            (msg->message == WM_SETTINGCHANGE || msg->message == WM_DWMCOLORIZATIONCOLORCHANGED))
+        if (!m_window || msg->hwnd != reinterpret_cast<HWND>(m_window->winId()))
+            return false;
+        if (msg->message == WM_SETTINGCHANGE || msg->message == WM_DWMCOLORIZATIONCOLORCHANGED)
             applyTheme(msg->hwnd);
+        if (msg->message == WM_ENDSESSION && msg->wParam) {
+            QApplication::closeAllWindows();
+            QApplication::quit();
+        }
         return false;
     }
 
@@ -157,10 +164,10 @@ void decorateWindow(QWidget& window)
     const auto handle = reinterpret_cast<HWND>(window.winId());
     setIcon(handle);
     applyTheme(handle);
-    static ThemeFollower* follower = nullptr;
-    if (!follower) {
-        follower = new ThemeFollower(window);
-        qApp->installNativeEventFilter(follower);
+    static WindowMessages* messages = nullptr;
+    if (!messages) {
+        messages = new WindowMessages(window);
+        qApp->installNativeEventFilter(messages);
     }
 }
 
