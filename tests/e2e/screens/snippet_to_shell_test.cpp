@@ -32,6 +32,7 @@
 #include "ui/ui_test_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -171,6 +172,9 @@ TEST(SnippetToShell, AQuotedNameTypedFromTheInsertPageTouchesThatFileWhenEnterIs
             action->trigger();
     }
     menu->menu()->hide();
+    // The menu was a popup window of its own; the main window has the keyboard again.
+    app.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
     ASSERT_TRUE(waitUntil([&] { return navigator.currentPage() != screen; }));
     auto* page = qobject_cast<ui::AppBarPage*>(navigator.currentPage());
     ASSERT_NE(page, nullptr);
@@ -197,8 +201,9 @@ TEST(SnippetToShell, AQuotedNameTypedFromTheInsertPageTouchesThatFileWhenEnterIs
     })) << sessionText(*tab).toStdString();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 
-    view->setFocus();
-    QTest::keyClick(view, Qt::Key_Return);
+    // The terminal has the keyboard again: Enter runs the command.
+    ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(folder.filePath(name)); }));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{name});
