@@ -1,6 +1,7 @@
 #include "core/models/snippet.h"
 #include "core/snippets/snippet_template.h"
 #include "support/expect_failure.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 
 #include <QDir>
@@ -137,6 +138,7 @@ TEST(SnippetTemplate, RenderRefusesABadCommandOrAMissingOrMultiLineValue)
 
 TEST(SnippetTemplate, HostileValuesReachARealShellUnchangedAsSingleArguments)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("bash");
     // A file the shell would find for an unquoted * or ?, and the mark a command substitution
     // would leave behind.
     QTemporaryDir folder;
@@ -188,6 +190,7 @@ TEST(SnippetTemplate, HostileValuesReachARealShellUnchangedAsSingleArguments)
 
 TEST(SnippetTemplate, SeveralParametersEachArriveAsTheirOwnArgument)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("bash");
     QTemporaryDir folder;
     const Snippet snippet =
         snippetWith(QStringLiteral("printf '[%s]\\n' {{first}} {{second}} {{first}}"));

@@ -6,6 +6,7 @@
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
 #include "support/await.h"
+#include "support/local_programs.h"
 #include "support/platform/fake_file_dialogs.h"
 #include "support/platform/fake_url_opener.h"
 #include "support/platform/fake_user_verification.h"
@@ -135,6 +136,7 @@ ui::TerminalView* shownView(ui::MirunApp& app)
 
 TEST(SnippetToShell, AQuotedNameTypedFromTheInsertPageTouchesThatFileWhenEnterIsPressed)
 {
+    MIRUN_SKIP_ON_WINDOWS("the test server's shell writes to another file system");
     SshdServer server;
     // A folder the test account may write to.
     QTemporaryDir folder;
