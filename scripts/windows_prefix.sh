@@ -146,11 +146,10 @@ mirun_windows_build_botan() {
   if command -v ccache >/dev/null; then compiler="ccache $compiler"; fi
   (cd botan && python3 configure.py --os=mingw --cpu=x86_64 --cc=gcc \
     --cc-bin="$compiler" --ar-command="$MIRUN_WINDOWS_TRIPLE-ar" \
-    --disable-shared-library --minimized-build --enable-modules="$MIRUN_WINDOWS_BOTAN_MODULES" \
+    --build-targets=static --minimized-build --enable-modules="$MIRUN_WINDOWS_BOTAN_MODULES" \
     --without-documentation --prefix="$MIRUN_WINDOWS_PREFIX") >botan.configure.log 2>&1 ||
     { tail -40 botan.configure.log; return 1; }
-  make -C botan -j"$MIRUN_WINDOWS_JOBS" libs >botan.build.log 2>&1 || { tail -40 botan.build.log; return 1; }
-  make -C botan install >>botan.build.log 2>&1 || { tail -40 botan.build.log; return 1; }
+  make -C botan -j"$MIRUN_WINDOWS_JOBS" install >botan.build.log 2>&1 || { tail -40 botan.build.log; return 1; }
 }
 
 mirun_windows_build_utf8proc() {
