@@ -3,7 +3,9 @@
 #include "core/storage/workspace.h"
 #include "platform/platform_services.h"
 #include "platform/platform_stores.h"
+#include "platform/system_text_scale.h"
 #include "ui/appearance/app_theme.h"
+#include "ui/appearance/text_scale.h"
 #include "ui/common/license_registry.h"
 #include "ui/root/bootstrap.h"
 #include "ui/root/mirun_app.h"
@@ -37,6 +39,16 @@ std::unique_ptr<QWidget> createApplicationView(const QByteArrayList& arguments)
         return true;
     }();
     Q_UNUSED(licensesRegistered);
+    // The operating system's text size, read before the first font is made and followed while
+    // the program runs; the reader lives as long as the application.
+    static SystemTextScale* const textScale = [application] {
+        SystemTextScale* reader = SystemTextScale::createNative().release();
+        reader->setParent(application);
+        QObject::connect(reader, &SystemTextScale::changed, application,
+                         [application](qreal factor) { ui::applyTextScale(*application, factor); });
+        return reader;
+    }();
+    ui::setSystemTextScale(textScale->factor());
     ui::applyAppTheme(*application);
     // Windows and Linux desktops have no system bars to style.
 

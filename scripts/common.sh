@@ -8,17 +8,17 @@ MIRUN_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxkbcommon-dev qt6-qpa-plugins
   qcoro-qt6-dev libssh-dev libbotan-2-dev libutf8proc-dev nlohmann-json3-dev
-  qtkeychain-qt6-dev libpam0g-dev
+  qtkeychain-qt6-dev libpam0g-dev libglib2.0-dev
   libgtest-dev libgmock-dev
 )
 # What the benchmarks need besides: libvterm, the reference the terminal ingest is compared with.
 MIRUN_BENCH_PACKAGES=(libvterm-dev)
 # What running it needs besides: a display (Xvfb when there is none) and the Secret Service.
-MIRUN_RUN_PACKAGES=(xvfb xauth gnome-keyring dbus dbus-x11 fonts-dejavu-core)
+MIRUN_RUN_PACKAGES=(xvfb xauth gnome-keyring dbus dbus-x11 fonts-dejavu-core gsettings-desktop-schemas)
 # What the tests need besides: a real OpenSSH server, tmux, the keyring and a headless X server;
 # a small CJK face so the terminal screenshots show wide characters rather than boxes.
 MIRUN_TEST_PACKAGES=(openssh-server openssh-client tmux gnome-keyring dbus dbus-x11 xvfb xauth
-  procps iproute2 fonts-dejavu-core fonts-wqy-microhei x11-utils)
+  procps iproute2 fonts-dejavu-core fonts-wqy-microhei x11-utils gsettings-desktop-schemas)
 
 mirun_as_root() {
   if [[ $(id -u) -eq 0 ]]; then "$@"; elif command -v sudo >/dev/null; then sudo "$@"; else

@@ -12,8 +12,15 @@ QCoro::Task<Identities> prepareIdentities(QString keyId, QList<KeyInfo> keys, De
     if (keyId.isEmpty())
         co_return Identities();
     const auto key = std::find_if(keys.cbegin(), keys.cend(), [&keyId](const KeyInfo& info) { return info.id == keyId; });
-    QCoro::Task<std::optional<QString>> reading = vault.read(storeKeys::identity(keyId));
-    const std::optional<QString> privateText = co_await std::move(reading);
+    // A secure store that cannot be read leaves the key just as unusable as a missing one; the
+    // user is told about the key, not about the connection.
+    std::optional<QString> privateText;
+    try {
+        QCoro::Task<std::optional<QString>> reading = vault.read(storeKeys::identity(keyId));
+        privateText = co_await std::move(reading);
+    } catch (const std::exception&) {
+        throw IdentityUnavailable();
+    }
     if (key == keys.cend() || !privateText)
         throw IdentityUnavailable();
     if (attempt->cancelled())

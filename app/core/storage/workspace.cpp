@@ -4,6 +4,8 @@
 #include "core/models/text_helpers.h"
 #include "core/storage/store_keys.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <exception>
 
@@ -38,6 +40,7 @@ QCoro::Task<std::unique_ptr<Workspace>> Workspace::load(StoreOpener openStore, D
     const std::optional<QString> text = co_await store->read(storeKeys::workspace);
     if (text)
         workspace->m_records = WorkspaceDocument::decode(*text);
+    workspace->m_stored = workspace->m_records;
 
     const std::optional<QString> lock = co_await vault.read(storeKeys::biometricLock);
     workspace->m_lockEnabled = lock == lockOn;
@@ -55,9 +58,30 @@ QCoro::Task<> Workspace::persist()
 {
     // Encoded now: changes made while earlier writes are still queued belong to later writes.
     QString text = m_records.encode();
+    const quint64 sequence = ++m_lastQueuedWrite;
     emit changed();
-    return m_writes.run(
+    QCoro::Task<> write = m_writes.run(
         [store = m_store, text = std::move(text)] { return writeDocument(store, text); });
+    return settleWrite(std::move(write), m_records, sequence);
+}
+
+QCoro::Task<> Workspace::settleWrite(QCoro::Task<> write, WorkspaceDocument written,
+                                     quint64 sequence)
+{
+    QPointer<Workspace> self(this);
+    try {
+        co_await std::move(write);
+    } catch (...) {
+        if (self && sequence == m_lastQueuedWrite) {
+            m_records = m_stored;
+            emit changed();
+        }
+        throw;
+    }
+    // Writes finish in the order they were queued, so the last one to succeed is what the
+    // store holds.
+    if (self)
+        m_stored = std::move(written);
 }
 
 QCoro::Task<> Workspace::saveHost(Host host)
@@ -92,8 +116,9 @@ QCoro::Task<KeyInfo> Workspace::addKey(QString name, QString privateText,
 
     // The key was not saved: take it back out so the list and the secure store agree with
     // the document, then report the write's failure, not any trouble while undoing.
-    m_records.keys.removeIf([&](const KeyInfo& saved) { return saved.id == id; });
-    emit changed();
+    // A refused last write has taken the record out already.
+    if (m_records.keys.removeIf([&](const KeyInfo& saved) { return saved.id == id; }) > 0)
+        emit changed();
     try {
         co_await m_vault.write(storeKeys::identity(id), std::nullopt);
     } catch (const std::exception&) {

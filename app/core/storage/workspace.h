@@ -74,6 +74,10 @@ public:
     // Encodes the document now, notifies listeners, and queues the write. The returned task
     // completes with this write: it fails with PreferencesSaveFailed when the store did not
     // save, or with the store's own error. A failed write never holds up later ones.
+    //
+    // When a write fails and no later write is queued, the lists and preferences go back to
+    // what was last stored and listeners are told again, so the screens never show as saved
+    // what the store refused. A later queued write carries the change and decides instead.
     QCoro::Task<> persist();
 
     // Removes every Host with the same id, appends this one (an edited Host moves to the end)
@@ -109,9 +113,14 @@ private:
     Workspace(std::shared_ptr<PreferencesStore> store, DeviceVault vault);
 
     static QCoro::Task<> writeDocument(std::shared_ptr<PreferencesStore> store, QString text);
+    QCoro::Task<> settleWrite(QCoro::Task<> write, WorkspaceDocument written, quint64 sequence);
 
     // Starts with the default snippet and default preferences.
     WorkspaceDocument m_records;
+    // What the preferences store holds as far as this run knows: the loaded document, then the
+    // content of each write that succeeded.
+    WorkspaceDocument m_stored;
+    quint64 m_lastQueuedWrite = 0;
     bool m_lockEnabled = false;
     QStringList m_diagnostics;
     DeviceVault m_vault;

@@ -1,6 +1,7 @@
 #include "ui/appearance/app_theme.h"
 
 #include "ui/appearance/app_fonts.h"
+#include "ui/appearance/text_scale.h"
 #include "ui/appearance/mirun_style.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ QFont AppTheme::uiFont(qreal pointSize, QFont::Weight weight)
 {
     QFont font(uiFamily);
     font.setFamilies({uiFamily, QStringLiteral("sans-serif")});
-    font.setPixelSize(qRound(pointSize));
+    font.setPixelSize(qRound(pointSize * systemTextScale()));
     font.setWeight(weight);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
@@ -73,7 +74,7 @@ QFont AppTheme::monoFont(qreal pointSize, QFont::Weight weight)
     QFont font(monoFamily);
     font.setFamilies({monoFamily, QStringLiteral("monospace")});
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(qRound(pointSize));
+    font.setPixelSize(qRound(pointSize * systemTextScale()));
     font.setWeight(weight);
     return font;
 }
@@ -86,7 +87,7 @@ QString AppTheme::styleSheet() const
 QPushButton {
     background: %panel; color: %text; border: 1px solid %outline; border-radius: %radiuspx;
     min-height: 46px; min-width: 46px; padding: 0 20px;
-    font-family: "Roboto"; font-size: 15px; font-weight: 600;
+    font-family: "Roboto"; font-size: %buttonTextpx; font-weight: 600;
 }
 QPushButton:hover { background: %hover; }
 QPushButton:pressed { background: %pressed; }
@@ -117,6 +118,7 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 )");
     sheet.replace(QStringLiteral("%radius"), QString::number(metrics.buttonRadius));
+    sheet.replace(QStringLiteral("%buttonText"), QString::number(qRound(15 * systemTextScale())));
     sheet.replace(QStringLiteral("%row"), QString::number(metrics.minimumRowHeight));
     sheet.replace(QStringLiteral("%panel"), css(p.panel));
     sheet.replace(QStringLiteral("%textButton"), css(p.textButton));
@@ -154,6 +156,13 @@ void applyAppTheme(QApplication& application)
     application.setPalette(buildPalette(theme));
     application.setFont(AppTheme::uiFont(14));
     application.setStyleSheet(theme.styleSheet());
+}
+
+void applyTextScale(QApplication& application, qreal factor)
+{
+    setSystemTextScale(factor);
+    application.setFont(AppTheme::uiFont(14));
+    application.setStyleSheet(appTheme().styleSheet());
 }
 
 } // namespace mirun::ui

@@ -102,7 +102,10 @@ struct AppTheme {
 
 const AppTheme& appTheme();
 
-// Loads the bundled fonts and sets the style, palette, stylesheet and default font.
+// Loads the bundled fonts and sets the style, palette, stylesheet and default font, sized for
+// the system text scale (ui/appearance/text_scale).
 void applyAppTheme(QApplication& application);
+// Sizes the default font and the stylesheet for a new system text scale.
+void applyTextScale(QApplication& application, qreal factor);
 
 } // namespace mirun::ui

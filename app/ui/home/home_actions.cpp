@@ -3,6 +3,7 @@
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/navigator.h"
 #include "ui/host_form/host_form.h"
 #include "ui/root/scope.h"
@@ -31,12 +32,18 @@ SessionBook* bookOf(const QWidget* context)
     return scope ? scope->book() : nullptr;
 }
 
-// A write that fails stays in memory and on screen; the next persist writes it again.
-void logWriteFailure(QCoro::Task<> write)
+// A write the store refused has already been taken back out of memory by the workspace, so
+// the list shows the servers as stored; the user is told why the change did not stay.
+QCoro::Task<> reportWriteFailure(QPointer<QWidget> position, QCoro::Task<> write)
 {
-    std::move(write).then([] {}, [](const std::exception& error) {
+    try {
+        co_await std::move(write);
+    } catch (const std::exception& error) {
         qCWarning(lcHome) << "Saving the workspace failed:" << error.what();
-    });
+        const auto* failure = dynamic_cast<const Failure*>(&error);
+        if (position)
+            message(position, failure ? failure->message() : PreferencesSaveFailed().message());
+    }
 }
 
 } // namespace
@@ -78,7 +85,7 @@ void openTab(QWidget* context, SessionTab* tab)
 void duplicateHost(QWidget* context, const Host& host)
 {
     if (Workspace* workspace = workspaceOf(context))
-        logWriteFailure(workspace->saveHost(host.duplicate()));
+        reportWriteFailure(context, workspace->saveHost(host.duplicate()));
 }
 
 void toggleFavorite(QWidget* context, const Host& host)
@@ -88,7 +95,7 @@ void toggleFavorite(QWidget* context, const Host& host)
         return;
     nlohmann::ordered_json json = host.json();
     json["favorite"] = !host.favorite;
-    logWriteFailure(workspace->saveHost(Host::fromJson(json)));
+    reportWriteFailure(context, workspace->saveHost(Host::fromJson(json)));
 }
 
 QCoro::Task<> deleteHost(QWidget* context, Host host)
@@ -102,7 +109,7 @@ QCoro::Task<> deleteHost(QWidget* context, Host host)
     if (!workspace)
         co_return;
     workspace->hosts().removeIf([&](const Host& saved) { return saved.id == host.id; });
-    logWriteFailure(workspace->persist());
+    co_await reportWriteFailure(position, workspace->persist());
 }
 
 QCoro::Task<> editSavedHost(QWidget* context, Host host)

@@ -437,8 +437,8 @@ QCoro::Task<> HostForm::submit()
         try {
             co_await m_workspace->saveHost(host);
         } catch (...) {
-            // The Host is already in the workspace's memory; the open sessions keep their
-            // profile and the form stays open for another try.
+            // The workspace has taken the Host back out of memory; the open sessions keep
+            // their profile and the form stays open, with what was typed, for another try.
             if (self)
                 m_submitting = false;
             throw;
@@ -454,9 +454,12 @@ QCoro::Task<> HostForm::submit()
 
 void HostForm::requestSubmit()
 {
-    runFromEvent(this, &HostForm::submit, [](HostForm*, const std::exception& error) {
-        // The form stays open, as it was, for another try; the workspace has no message for this.
+    runFromEvent(this, &HostForm::submit, [](HostForm* form, const std::exception& error) {
+        // The form stays open, as it was, for another try, and says why the server was not saved.
         qCWarning(lcHostForm) << "Saving the server failed:" << error.what();
+        const auto* failure = dynamic_cast<const Failure*>(&error);
+        if (form)
+            message(form, failure ? failure->message() : PreferencesSaveFailed().message());
     });
 }
 

@@ -276,7 +276,12 @@ bool TerminalPane::handleKey(QKeyEvent* event)
 {
     if (!m_active)
         return true;
-    switch (paneShortcutFor(*event)) {
+    const PaneShortcut shortcut = paneShortcutFor(*event);
+    // A held shortcut acts once: its auto-repeats are taken and dropped, so holding Ctrl+Tab
+    // does not race through the tabs, nor a held paste send the clipboard again and again.
+    if (shortcut != PaneShortcut::none && event->isAutoRepeat())
+        return true;
+    switch (shortcut) {
     case PaneShortcut::nextTab:
         cycleTab(1);
         return true;

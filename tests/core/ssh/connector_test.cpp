@@ -23,6 +23,7 @@ using namespace mirun;
 using mirun::test::SshdServer;
 using mirun::testing::await;
 using mirun::testing::MemorySecureStore;
+using mirun::testing::StoreOperation;
 
 namespace {
 
@@ -449,6 +450,12 @@ TEST(Connector, IdentityPreparationFailures)
     EXPECT_TRUE(is<ConnectionCancelled>(failureOf(encrypted.id, {encrypted})));
     f.store->set(storeKeys::identity(plain.info.id), QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n"));
     EXPECT_TRUE(is<IdentityUnavailable>(failureOf(plain.info.id, {plain.info})));
+    // A secure store that cannot be read is the key's failure, with the key's banner text.
+    f.store->hooks().failNext(StoreOperation::read, QStringLiteral("keyring locked"));
+    const std::exception_ptr unreadable = failureOf(plain.info.id, {plain.info});
+    EXPECT_TRUE(is<IdentityUnavailable>(unreadable));
+    EXPECT_EQ(connectionBannerText(unreadable),
+              QStringLiteral("Could not unlock the selected key. Check the key and passphrase."));
     attempt->cancel();
     f.store->set(storeKeys::identity(plain.info.id), plain.privateText);
     EXPECT_TRUE(is<ConnectionCancelled>(failureOf(plain.info.id, {plain.info})));

@@ -209,6 +209,42 @@ TEST_F(WorkspaceTest, RefusedWriteFailsWithPreferencesFailedToSave)
     EXPECT_EQ(preferences->value(documentKey), workspace->document().encode());
 }
 
+TEST_F(WorkspaceTest, RefusedLastWriteTakesMemoryBackToWhatIsStored)
+{
+    const auto workspace = load();
+    await(workspace->saveHost(host("a")));
+    const QString stored = preferences->value(documentKey).value();
+    int notices = 0;
+    QObject::connect(workspace.get(), &Workspace::changed, [&] { ++notices; });
+    preferences->refuseWrites(true);
+
+    workspace->preferences().keepalive = 5;
+    EXPECT_TRUE(failsWith<mirun::PreferencesSaveFailed>(
+        [&] { await(workspace->saveHost(host("b"))); }, QStringLiteral("Preferences failed to save")));
+
+    // Listeners hear of the change and of its undoing: nothing unsaved is left on screen.
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(workspace->document().encode(), stored);
+    EXPECT_FALSE(workspace->isSaved(host("b")));
+    EXPECT_EQ(preferences->value(documentKey), stored);
+}
+
+TEST_F(WorkspaceTest, RefusedWriteFollowedByAStoredOneKeepsBothChanges)
+{
+    const auto workspace = load();
+    preferences->hooks().failNext(StoreOperation::write, QStringLiteral("disk full"));
+
+    auto failing = workspace->saveHost(host("a"));
+    auto next = workspace->saveHost(host("b"));
+
+    EXPECT_TRUE(failsWith<mirun::PreferencesStoreError>([&] { await(std::move(failing)); },
+                                                        QStringLiteral("disk full")));
+    await(std::move(next));
+    EXPECT_TRUE(workspace->isSaved(host("a")));
+    EXPECT_TRUE(workspace->isSaved(host("b")));
+    EXPECT_EQ(preferences->value(documentKey), workspace->document().encode());
+}
+
 TEST_F(WorkspaceTest, SaveHostReplacesByIdAndMovesToTheEnd)
 {
     const auto workspace = load();

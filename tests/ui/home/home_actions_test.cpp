@@ -4,6 +4,7 @@
 #include "home_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/message_bar.h"
 #include "ui/home/home_action_row.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/host_tile.h"
@@ -281,6 +282,39 @@ TEST(Home, TogglingTheFavouriteMovesTheServerBetweenSections)
                                                             QStringLiteral("api-2"), QStringLiteral("api-1")}));
     EXPECT_EQ(f.workspace->hosts().last().id, QStringLiteral("a1"));
     EXPECT_FALSE(f.workspace->hosts().last().favorite);
+}
+
+TEST(Home, ARefusedWriteShowsWhyAndLeavesTheServersAsStored)
+{
+    enum class Action { duplicate, favorite, remove };
+    for (const Action action : {Action::duplicate, Action::favorite, Action::remove}) {
+        HomeFixture f;
+        f.save(groupedServers());
+        const QList<Host> stored = f.workspace->hosts();
+        const QStringList titles = tileTitles(f.home->hostsPage());
+        f.preferences->refuseWrites(true);
+
+        HostTile* tile = tileFor(f.home->hostsPage(), QStringLiteral("a1"));
+        if (action == Action::duplicate)
+            tile->duplicateAction()->trigger();
+        else if (action == Action::favorite)
+            tile->favoriteAction()->trigger();
+        else
+            tile->deleteAction()->trigger();
+        if (action == Action::remove) {
+            settle();
+            auto* dialog = f.navigator->findChild<ConfirmDialog*>();
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
+        }
+        QTest::qWaitFor([&] { return !MessageBar::of(f.navigator)->text().isEmpty(); });
+        settle();
+
+        EXPECT_EQ(MessageBar::of(f.navigator)->text(), QStringLiteral("Preferences failed to save"))
+            << int(action);
+        EXPECT_EQ(f.workspace->hosts(), stored) << int(action);
+        EXPECT_EQ(tileTitles(f.home->hostsPage()), titles) << int(action);
+    }
 }
 
 TEST(Home, AddServerAndEditOpenTheServerFormAbove)

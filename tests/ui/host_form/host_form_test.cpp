@@ -491,6 +491,7 @@ TEST_F(HostFormTest, AFailedWorkspaceWriteKeepsTheFormOpenAndTheSessionsAsTheyWe
 {
     const Host edited = savedHost(QStringLiteral("root@server"));
     workspace->hosts() = {edited};
+    mirun::testing::await(workspace->persist());
     SessionTab* tab = book.add(edited);
     settle();
     HostForm* form = openPage(edited);
@@ -499,16 +500,16 @@ TEST_F(HostFormTest, AFailedWorkspaceWriteKeepsTheFormOpenAndTheSessionsAsTheyWe
 
     type(form->labelField(), QStringLiteral("Renamed"));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-    settle();
-    QTest::qWait(50);
+    QTest::qWaitFor([&] { return !MessageBar::of(navigator)->text().isEmpty(); });
 
     EXPECT_EQ(navigator->currentPage()->objectName(), QStringLiteral("hostFormPage"));
     EXPECT_FALSE(pageResult->isReady());
     EXPECT_EQ(tab->host(), edited);
-    // Memory already holds the change, as the workspace changes memory before it writes.
+    // The refused change is not left in memory as if it were saved, and the form says why.
     ASSERT_EQ(workspace->hosts().size(), 1);
-    EXPECT_EQ(workspace->hosts().front().label, QStringLiteral("Renamed"));
-    EXPECT_EQ(MessageBar::of(navigator)->text(), QString());
+    EXPECT_EQ(workspace->hosts().front(), edited);
+    EXPECT_EQ(form->labelField()->text(), QStringLiteral("Renamed"));
+    EXPECT_EQ(MessageBar::of(navigator)->text(), QStringLiteral("Preferences failed to save"));
 
     // The same form saves once the store works again.
     preferences->refuseWrites(false);

@@ -175,6 +175,25 @@ TEST(TerminalPane, CtrlTabSelectsTheNextOrPreviousTabAndWrapsAround)
     }
 }
 
+TEST(TerminalPane, AHeldShortcutActsOnceAndSwallowsItsRepeats)
+{
+    PaneFixture f;
+    QList<SessionTab*> tabs;
+    for (const char* name : {"one.example", "two.example", "three.example"})
+        tabs << f.addOfflineTab(QString::fromUtf8(name));
+    TerminalPane* pane = f.addPane(tabs[0]);
+
+    QTest::keyPress(pane->view(), Qt::Key_Tab, Qt::ControlModifier);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        QKeyEvent held(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier, QString(), true);
+        QCoreApplication::sendEvent(pane->view(), &held);
+        EXPECT_TRUE(held.isAccepted());
+    }
+    QTest::keyRelease(pane->view(), Qt::Key_Tab, Qt::ControlModifier);
+
+    EXPECT_EQ(f.book->active(), tabs[1]);
+}
+
 TEST(TerminalPane, CtrlTabWithASingleTabKeepsIt)
 {
     PaneFixture f;
