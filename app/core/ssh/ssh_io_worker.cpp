@@ -111,6 +111,7 @@ void SshIoWorker::openSocket(CrossThreadReply<void> reply)
         finish(QStringLiteral("Could not configure the session"), nullptr);
         return;
     }
+    m_negotiationLog.listen();
     m_socketReply = reply;
     m_phase = Phase::connectingSocket;
     // Resolves the name and starts the non-blocking TCP connect.
@@ -264,7 +265,11 @@ bool SshIoWorker::stepNegotiation()
         return false;
     }
     ServerHostKey hostKey;
-    hostKey.type = QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key.get())));
+    // The algorithm the exchange settled on (rsa-sha2-512 rather than the key's own ssh-rsa),
+    // or the key's type should the library not have said.
+    hostKey.type = m_negotiationLog.hostKeyAlgorithm().value_or(
+        QString::fromLatin1(ssh_key_type_to_char(ssh_key_type(key.get()))));
+    m_negotiationLog.stop();
     const QByteArray digest(reinterpret_cast<const char*>(hash.get()),
                             static_cast<qsizetype>(hashLength));
     hostKey.fingerprint = QStringLiteral("SHA256:") +
@@ -389,6 +394,7 @@ void SshIoWorker::finish(const QString& reason, std::exception_ptr failure)
 {
     if (m_phase == Phase::ended)
         return;
+    m_negotiationLog.stop();
     const bool hadSession = m_session != nullptr;
     m_phase = Phase::ended;
     if (!failure)

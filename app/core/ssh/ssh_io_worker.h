@@ -16,6 +16,7 @@
 #include "core/ssh/identity.h"
 #include "core/ssh/io_channel.h"
 #include "core/ssh/libssh_handles.h"
+#include "core/ssh/negotiation_log.h"
 #include "core/ssh/ssh_types.h"
 #include "core/ssh/ssh_worker_link.h"
 
@@ -102,6 +103,7 @@ private:
     SshTarget m_target;
     std::shared_ptr<SshWorkerLink> m_link;
     SessionHandle m_session;
+    NegotiationLog m_negotiationLog;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
 

@@ -1,6 +1,7 @@
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/connector.h"
 #include "core/ssh/identity_preparation.h"
+#include "core/ssh/negotiation_log.h"
 #include "core/storage/store_keys.h"
 #include "core/trust/host_trust.h"
 #include "support/await.h"
@@ -89,7 +90,10 @@ private:
 };
 
 struct Fixture {
-    Fixture() : store(std::make_shared<MemorySecureStore>()), vault(store), trust(vault), connector(trust, vault) {}
+    explicit Fixture(QString serverSettings = {})
+        : server(std::move(serverSettings)), store(std::make_shared<MemorySecureStore>()), vault(store), trust(vault),
+          connector(trust, vault)
+    {}
 
     Endpoint endpoint(const QString& user) const { return Endpoint(user, SshdServer::host(), server.port()); }
 
@@ -174,6 +178,53 @@ TEST(Connector, AsksTrustOnceAndThenNeverAgain)
     EXPECT_EQ(second.fingerprint, f.server.hostKeyFingerprint());
     EXPECT_TRUE(first.client && !first.client->isClosed());
     EXPECT_TRUE(f.store->value(storeKeys::trustedHosts).value_or(QString()).contains(f.server.hostKeyFingerprint()));
+}
+
+TEST(Connector, TrustQuestionNamesTheNegotiatedHostKeyAlgorithm)
+{
+    MIRUN_SKIP_ON_WINDOWS("the test sshd reads its RSA host key from this machine's files");
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
+    // A server whose only host-key algorithms are the RSA signatures over SHA-2: the key is
+    // "ssh-rsa", the algorithm the exchange settles on is what the user is asked to compare.
+    QTemporaryDir keys;
+    const QString rsaKey = keys.filePath(QStringLiteral("host_rsa"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ssh-keygen"),
+                                {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("rsa"), QStringLiteral("-b"),
+                                 QStringLiteral("2048"), QStringLiteral("-N"), QString(), QStringLiteral("-f"), rsaKey}),
+              0);
+    QProcess fingerprint;
+    fingerprint.start(QStringLiteral("ssh-keygen"), {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"),
+                                                      QStringLiteral("-f"), rsaKey + QStringLiteral(".pub")});
+    ASSERT_TRUE(fingerprint.waitForFinished());
+    const QString rsaFingerprint = QString::fromLatin1(fingerprint.readAllStandardOutput()).section(u' ', 1, 1);
+    Fixture f(QStringLiteral("HostKey %1\nHostKeyAlgorithms rsa-sha2-512,rsa-sha2-256\n").arg(rsaKey));
+    f.prompts.passwords = {typed(pwSecret())};
+
+    const VerifiedConnection connection = await(f.connect(SshdServer::passwordUser()));
+
+    EXPECT_TRUE(rsaFingerprint.startsWith(QStringLiteral("SHA256:")));
+    EXPECT_EQ(f.prompts.trusted, QStringList{QStringLiteral("rsa-sha2-512 ") + rsaFingerprint});
+    EXPECT_EQ(connection.fingerprint, rsaFingerprint);
+}
+
+TEST(Connector, NegotiatedHostKeyAlgorithmIsReadFromTheLibrarysLine)
+{
+    struct Case {
+        const char* line;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"ssh_kex_select_methods: Negotiated curve25519-sha256,rsa-sha2-512,aes256-gcm@openssh.com,"
+         "aes256-gcm@openssh.com,aead-gcm,aead-gcm,none,none,,",
+         QStringLiteral("rsa-sha2-512")},
+        {"Negotiated curve25519-sha256,ssh-ed25519,aes128-ctr", QStringLiteral("ssh-ed25519")},
+        {"ssh_kex_select_methods: Negotiated curve25519-sha256", std::nullopt},
+        {"Negotiated curve25519-sha256,,aes128-ctr", std::nullopt},
+        {"ssh_connect: libssh 0.10.6 (c) 2003-2023", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(negotiatedHostKeyAlgorithm(c.line), c.expected) << c.line;
 }
 
 TEST(Connector, DecliningTrustEndsTheAttemptWithoutAuthenticating)
