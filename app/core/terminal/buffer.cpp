@@ -1,5 +1,7 @@
 #include "core/terminal/buffer.h"
 
+#include "core/terminal/char_widths.h"
+
 #include <algorithm>
 
 namespace mirun {
@@ -209,6 +211,7 @@ void Buffer::resizeRows(int rows, int& cursorRow)
 void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
 {
     const int cursorLine = lineCount() - m_rows + cursorRow;
+    const CharWidths& widths = CharWidths::instance();
     std::deque<std::unique_ptr<Line>> result;
     int newCursorLine = -1;
     int newCursorColumn = 0;
@@ -216,6 +219,7 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
     std::vector<std::pair<int, QString>> marks;
     std::vector<std::pair<AnchorNode*, int>> anchors;
     std::vector<std::pair<int, int>> where; // cell index -> (row in the logical line, column)
+    std::vector<int> restored;              // columns of narrowed wide characters in one row
 
     for (int first = 0; first < lineCount();) {
         int last = first + 1;
@@ -241,16 +245,35 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
             Line& line = *m_lines[size_t(index)];
             const int base = int(cells.size());
             const int length = line.trimmedLength().value;
+            restored.clear();
             for (int column = 0; column < length; ++column) {
-                const Cell cell = line.cell(Column{column});
+                Cell cell = line.cell(Column{column});
                 if (cell.flags & Cell::combining)
                     marks.emplace_back(int(cells.size()), line.combiningMarks(Column{column}));
+                // A wide character narrowed to fit one column gets its two cells back.
+                const bool narrowed = cell.width == 1 && cell.codePoint >= 0x1100
+                    && widths.of(cell.codePoint) == 2;
+                if (narrowed)
+                    cell.width = 2;
                 cells.push_back(cell);
+                if (narrowed) {
+                    cell.codePoint = 0;
+                    cell.width = 0;
+                    cell.flags = Cell::continuation;
+                    cells.push_back(cell);
+                    restored.push_back(column);
+                }
             }
+            // A column's place in the logical line, counting the cells given back above.
+            const auto offsetOf = [&](int column) {
+                return base + column
+                    + int(std::count_if(restored.begin(), restored.end(),
+                        [column](int at) { return at < column; }));
+            };
             if (index == cursorLine)
-                cursorOffset = base + cursorColumn;
+                cursorOffset = offsetOf(cursorColumn);
             for (AnchorNode* node = line.firstAnchor(); node; node = node->next)
-                anchors.emplace_back(node, base + node->column);
+                anchors.emplace_back(node, offsetOf(node->column));
         }
 
         // Split it into rows of the new width; a wide character that does not fit moves on.
@@ -260,7 +283,9 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
         for (size_t n = 0; n < cells.size(); ++n) {
             const Cell& cell = cells[n];
             if (cell.isContinuation() && n > 0 && cells[n - 1].width == 2) {
-                rows.back()->m_cells[size_t(column++)] = cell;
+                // One column holds only the narrowed first half.
+                if (columns > 1)
+                    rows.back()->m_cells[size_t(column++)] = cell;
                 where[n] = {int(rows.size()) - 1, column - 1};
                 continue;
             }

@@ -59,6 +59,7 @@ struct alignas(Run) Line::Compact {
 
     static Compact* make(int length, int runCount, bool narrow)
     {
+        static_assert(sizeof(Compact) % alignof(Run) == 0, "runs start aligned after the header");
         const size_t bytes = sizeof(Compact) + sizeof(Run) * size_t(runCount)
             + size_t(length) * (narrow ? 1 : 4);
         auto* compact = static_cast<Compact*>(::operator new(bytes));

@@ -1,9 +1,8 @@
 #include "core/terminal/terminal_core.h"
 
+#include "core/terminal/char_widths.h"
 #include "core/terminal/sgr.h"
 #include "core/terminal/terminal.h"
-
-#include <utf8proc.h>
 
 #include <algorithm>
 
@@ -23,11 +22,6 @@ constexpr char16_t decGraphics[] = {
 char32_t graphicsChar(char c)
 {
     return c >= 0x5F && c <= 0x7E ? char32_t(decGraphics[c - 0x5F]) : char32_t(c);
-}
-
-int charWidth(char32_t codePoint)
-{
-    return utf8proc_charwidth(utf8proc_int32_t(codePoint));
 }
 
 } // namespace
@@ -137,11 +131,13 @@ void TerminalCore::printAscii(const char* text, int length)
 void TerminalCore::print(const char32_t* codePoints, int count)
 {
     m_changed = true;
+    const CharWidths& widths = CharWidths::instance();
     for (int i = 0; i < count; ++i) {
         const char32_t codePoint = codePoints[i];
-        if (codePoint >= 0x80 && codePoint < 0xA0)
+        const int width = widths.of(codePoint);
+        if (width == CharWidths::ignored)
             continue; // C1 controls are not acted on in UTF-8 text
-        printOne(codePoint, charWidth(codePoint));
+        printOne(codePoint, width);
     }
 }
 
@@ -151,14 +147,13 @@ void TerminalCore::printOne(char32_t codePoint, int width)
         combine(codePoint);
         return;
     }
-    if (width > 2)
-        width = 2;
+    // One column cannot hold a wide character: it is shown narrowed rather than lost (a wider
+    // window gives it back its two cells, see Buffer::reflow).
+    width = std::min({width, 2, m_columns});
     if (!m_modes.autoWrap && width == 2 && m_x == m_columns - 1)
         return; // does not fit and may not wrap
     if (m_pendingWrap || (width == 2 && m_x == m_columns - 1 && m_modes.autoWrap))
         wrap();
-    if (width > m_columns)
-        return;
     Line& line = currentLine();
     if (m_modes.insert) {
         const int keep = m_columns - m_x - width;

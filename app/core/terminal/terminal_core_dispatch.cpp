@@ -1,11 +1,10 @@
 // TerminalCore: what each control, escape, CSI and OSC sequence does. The machine's state and
 // primitive operations are in terminal_core.cpp; this file only maps sequences onto them.
 
+#include "core/terminal/char_widths.h"
 #include "core/terminal/sgr.h"
 #include "core/terminal/terminal.h"
 #include "core/terminal/terminal_core.h"
-
-#include <utf8proc.h>
 
 #include <algorithm>
 
@@ -221,9 +220,11 @@ void TerminalCore::csiDispatch(const CsiSequence& s)
         break;
     case 'b':
         // REP: repeat the last printed character.
+        // At most one line's worth: a huge count would otherwise cost a long stall for a few
+        // bytes of input.
         if (m_lastPrinted != 0) {
-            const int width = m_lastPrinted < 0x80 ? 1 : std::max(1, utf8proc_charwidth(m_lastPrinted));
-            for (int i = 0; i < std::min(n, m_columns * m_rows); ++i)
+            const int width = std::clamp(int(CharWidths::instance().of(m_lastPrinted)), 1, 2);
+            for (int i = 0; i < std::min(n, m_columns); ++i)
                 printOne(m_lastPrinted, width);
         }
         break;

@@ -154,7 +154,15 @@ QSize TerminalView::gridSizeFor(const QSize& size) const
     const int height = size.height() - m_padding.top() - m_padding.bottom();
     const int columns = int(std::floor(width / m_painter.cellWidth()));
     const int rows = height / m_painter.lineHeight();
-    return {std::max(1, columns), std::max(1, rows)};
+    return {std::max(minimumColumns, columns), std::max(minimumRows, rows)};
+}
+
+QSize TerminalView::minimumSizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    return {m_padding.left() + m_padding.right() + int(std::ceil(minimumColumns * cellWidth()))
+            + frame,
+        m_padding.top() + m_padding.bottom() + minimumRows * lineHeight() + frame};
 }
 
 void TerminalView::updateGridSize()

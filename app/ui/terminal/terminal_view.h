@@ -46,6 +46,10 @@ public:
     static constexpr int frameInterval = 16; // ms between frames at most once per refresh
     static constexpr qreal lineHeightFactor = 1.34;
     static constexpr QMargins defaultPadding{20, 20, 14, 12};
+    // The smallest grid the remote side is ever told about: a sliver of a window would otherwise
+    // make a terminal of a column or two, where full-screen programs and re-wrapping go wrong.
+    static constexpr int minimumColumns = 10;
+    static constexpr int minimumRows = 3;
 
     explicit TerminalView(QWidget* parent = nullptr);
     ~TerminalView() override;
@@ -73,8 +77,11 @@ public:
 
     qreal cellWidth() const { return m_painter.cellWidth(); }
     int lineHeight() const { return m_painter.lineHeight(); }
-    // The cells that fit into a viewport of `size` inside the padding (at least one each way).
+    // The cells that fit into a viewport of `size` inside the padding, never fewer than
+    // minimumColumns x minimumRows (a smaller viewport shows part of them).
     QSize gridSizeFor(const QSize& size) const;
+    // Room for the minimum grid inside the padding.
+    QSize minimumSizeHint() const override;
 
     // Vertical scrolling in pixels; 0 shows the oldest line at the top.
     int scrollOffset() const;

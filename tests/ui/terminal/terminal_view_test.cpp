@@ -367,6 +367,25 @@ TEST(TerminalView, StandardPaddingTakes34PixelsAcrossAnd32Down)
     EXPECT_EQ(terminal.rows(), 20);
 }
 
+TEST(TerminalView, ASliverOfAWindowStillGivesTheMinimumGrid)
+{
+    ViewFixture f(80, 24);
+    std::vector<std::pair<int, int>> reported;
+    f.terminal.setResizeHook([&](int columns, int rows, int, int) { reported.emplace_back(columns, rows); });
+
+    f.view.resize(40, 30);
+
+    EXPECT_EQ(f.view.gridSizeFor(QSize(1, 1)), QSize(TerminalView::minimumColumns, TerminalView::minimumRows));
+    EXPECT_EQ(f.terminal.columns(), TerminalView::minimumColumns);
+    EXPECT_EQ(f.terminal.rows(), TerminalView::minimumRows);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), std::make_pair(TerminalView::minimumColumns, TerminalView::minimumRows));
+    const QSize least = f.view.minimumSizeHint();
+    EXPECT_EQ(f.view.gridSizeFor(least), QSize(TerminalView::minimumColumns, TerminalView::minimumRows));
+    EXPECT_GE(least.width(), test::viewSizeFor(f.view, TerminalView::minimumColumns, 1).width());
+    EXPECT_GE(least.height(), test::viewSizeFor(f.view, 1, TerminalView::minimumRows).height());
+}
+
 TEST(TerminalView, LargerFontGivesFewerCellsAndReportsPixelSize)
 {
     ViewFixture f(80, 24);
