@@ -134,7 +134,9 @@ int main(int argc, char* argv[])
     clock.start();
     tab->terminal().textInput(QStringLiteral("exec cat ") + flood);
     tab->terminal().keyInput(TerminalKey::enter, false, false, false);
-    waitUntil([&] { return tab->status() == SessionStatus::offline; }, 600000);
+    // Done when the shell ended and every byte is in the terminal.
+    waitUntil([&] { return tab->status() == SessionStatus::offline && tab->terminal().pendingOutput() == 0; },
+              600000);
     const double sessionSeconds = clock.nsecsElapsed() / 1e9;
     const double stall = meter.stop();
 

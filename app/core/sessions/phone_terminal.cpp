@@ -1,7 +1,11 @@
 #include "core/sessions/phone_terminal.h"
 
+#include "core/sessions/output_pacer.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace mirun {
 
@@ -24,6 +28,59 @@ void PhoneTerminal::write(QByteArrayView data)
 {
     m_terminal.write(data);
     m_commandColors.screenChanged();
+}
+
+void PhoneTerminal::receive(QByteArray data)
+{
+    if (data.isEmpty())
+        return;
+    m_pendingBytes += data.size();
+    m_pending.append(std::move(data));
+    if (m_pendingBytes > maxPendingOutput) {
+        qCWarning(lcPhoneTerminal) << "output queue over its limit; showing it at once";
+        while (m_pendingBytes > maxPendingOutput / 2 && feedPending(OutputPacer::pieceBytes)) {
+        }
+    }
+    OutputPacer::forThisThread().schedule(this);
+}
+
+bool PhoneTerminal::feedPending(qsizetype maxBytes)
+{
+    qint64 taken = 0;
+    while (!m_pending.isEmpty() && taken < maxBytes) {
+        const QByteArray& front = m_pending.front();
+        const qsizetype size =
+            std::min(front.size() - m_pendingOffset, maxBytes - qsizetype(taken));
+        m_terminal.write(QByteArrayView(front).sliced(m_pendingOffset, size));
+        taken += size;
+        m_pendingOffset += size;
+        if (m_pendingOffset == front.size()) {
+            m_pending.removeFirst();
+            m_pendingOffset = 0;
+        }
+    }
+    if (taken == 0)
+        return false;
+    m_pendingBytes -= taken;
+    m_commandColors.screenChanged();
+    if (m_outputTaken)
+        m_outputTaken(taken);
+    return !m_pending.isEmpty();
+}
+
+void PhoneTerminal::dropPendingOutput()
+{
+    const qint64 dropped = m_pendingBytes;
+    m_pending.clear();
+    m_pendingOffset = 0;
+    m_pendingBytes = 0;
+    if (m_outputTaken && dropped > 0)
+        m_outputTaken(dropped);
+}
+
+void PhoneTerminal::setOutputTaken(std::function<void(qint64 bytes)> callback)
+{
+    m_outputTaken = std::move(callback);
 }
 
 void PhoneTerminal::onOutput(OutputCallback callback)

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -31,6 +32,9 @@ class PhoneTerminal : public QObject {
 
 public:
     static constexpr int scrollbackLines = 10000;
+    // Queued output beyond this is shown at once, stall or not: the last line of defence for
+    // memory should flow control ever fail to hold the server back.
+    static constexpr qsizetype maxPendingOutput = 32 * 1024 * 1024;
 
     using OutputCallback = std::function<void(const QByteArray& data)>;
     // Shown a cleaned multi-line paste; answers true (send), false (drop) or nothing (dismissed).
@@ -44,8 +48,22 @@ public:
     CommandHighlighting& commandColors() { return m_commandColors; }
     const CommandHighlighting& commandColors() const { return m_commandColors; }
 
-    // Shell output, already received from the channel.
+    // Shell output, shown at once.
     void write(QByteArrayView data);
+    // Shell output from the channel, queued and shown a piece at a time by the thread's
+    // OutputPacer, so a flood never stalls input and painting. Queued output comes after
+    // anything written before and before anything written after only once it is fed: callers
+    // use one way or the other for one stream.
+    void receive(QByteArray data);
+    // Bytes received and not yet shown.
+    qsizetype pendingOutput() const { return m_pendingBytes; }
+    // Shows up to `maxBytes` of the queued output; returns whether some is still queued.
+    bool feedPending(qsizetype maxBytes);
+    // Forgets the queued output (a reconnected tab starts on a clean screen).
+    void dropPendingOutput();
+    // Told how many received bytes each feed took in: flow control counts queued bytes as not
+    // yet delivered, so a flood waits at the server instead of in memory.
+    void setOutputTaken(std::function<void(qint64 bytes)> callback);
 
     // Installs the output hook: command highlighting sees each piece of input first, then the
     // callback gets it. An empty callback removes the hook, so input goes nowhere.
@@ -87,6 +105,10 @@ private:
     bool m_pendingAlt = false;
     std::function<void()> m_modifiersChanged;
     PasteReview m_pasteReview;
+    QList<QByteArray> m_pending;
+    qsizetype m_pendingOffset = 0; // bytes of m_pending.front() already shown
+    qsizetype m_pendingBytes = 0;
+    std::function<void(qint64 bytes)> m_outputTaken;
     bool m_reviewing = false;
     int m_pasteGeneration = 0;
 

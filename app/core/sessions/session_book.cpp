@@ -194,6 +194,7 @@ void SessionBook::wireShell(SessionTab& tab, int generation)
 
     // A reconnected tab starts the new shell on a clean screen; nothing of this reaches the server.
     if (generation > 1) {
+        terminal.dropPendingOutput();
         terminal.commandColors().reset();
         terminal.write("\x1b"
                        "c");
@@ -210,11 +211,11 @@ void SessionBook::wireShell(SessionTab& tab, int generation)
     auto standardError = std::make_shared<Utf8ChunkAligner>();
     tab.m_subscriptions.append(QObject::connect(
         channel, &SshChannel::output, &tab, [guard, standardOutput](const QByteArray& bytes) {
-            guard->m_terminal.write(standardOutput->take(bytes));
+            guard->m_terminal.receive(standardOutput->take(bytes));
         }));
     tab.m_subscriptions.append(QObject::connect(
         channel, &SshChannel::errorOutput, &tab, [guard, standardError](const QByteArray& bytes) {
-            guard->m_terminal.write(standardError->take(bytes));
+            guard->m_terminal.receive(standardError->take(bytes));
         }));
 
     tab.m_status = SessionStatus::online;

@@ -72,7 +72,7 @@ void Buffer::scrollUp(int top, int bottom, int count, const Cell& blank, bool in
             // cell array the packed line gives up become the new blank line, so scrolling
             // allocates only the packed form.
             std::vector<Cell> cells;
-            m_lines[size_t(lineCount() - m_rows)]->pack(&cells);
+            const int usedEnd = m_lines[size_t(lineCount() - m_rows)]->pack(&cells);
             std::unique_ptr<Line> line;
             if (scrollbackLines() + 1 > m_scrollbackLimit) {
                 line = std::move(m_lines.front());
@@ -82,8 +82,7 @@ void Buffer::scrollUp(int top, int bottom, int count, const Cell& blank, bool in
             } else {
                 line = std::make_unique<Line>();
             }
-            cells.assign(size_t(m_columns), blank);
-            line->m_cells = std::move(cells);
+            line->adoptCells(std::move(cells), usedEnd, m_columns, blank);
             m_lines.push_back(std::move(line));
             m_lines.back()->m_position = m_dropped + lineCount() - 1;
         }
@@ -91,13 +90,23 @@ void Buffer::scrollUp(int top, int bottom, int count, const Cell& blank, bool in
         return;
     }
     // Lines scrolled out of a region leave the buffer; their objects are reused as the new blank
-    // lines, with their anchors detached first.
-    auto first = m_lines.begin() + screenStart + top;
-    auto last = m_lines.begin() + screenStart + bottom + 1;
-    for (auto it = first; it != first + count; ++it)
-        (*it)->reuseAsBlank(m_columns, blank);
-    std::rotate(first, first + count, last);
-    renumber(screenStart + top, screenStart + bottom + 1);
+    // lines, with their anchors detached first. One pass moves the rest up and renumbers them.
+    const int first = screenStart + top;
+    const int last = screenStart + bottom;
+    m_leaving.clear();
+    for (int i = first; i < first + count; ++i)
+        m_leaving.push_back(std::move(m_lines[size_t(i)]));
+    for (int i = first; i <= last - count; ++i) {
+        std::unique_ptr<Line>& to = m_lines[size_t(i)];
+        to = std::move(m_lines[size_t(i + count)]);
+        to->m_position = m_dropped + i;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<Line>& to = m_lines[size_t(last - count + 1 + i)];
+        to = std::move(m_leaving[size_t(i)]);
+        to->reuseAsBlank(m_columns, blank);
+        to->m_position = m_dropped + last - count + 1 + i;
+    }
 }
 
 void Buffer::scrollDown(int top, int bottom, int count, const Cell& blank)
@@ -108,12 +117,22 @@ void Buffer::scrollDown(int top, int bottom, int count, const Cell& blank)
     if (count <= 0)
         return;
     const int screenStart = lineCount() - m_rows;
-    auto first = m_lines.begin() + screenStart + top;
-    auto last = m_lines.begin() + screenStart + bottom + 1;
-    for (auto it = last - count; it != last; ++it)
-        (*it)->reuseAsBlank(m_columns, blank);
-    std::rotate(first, last - count, last);
-    renumber(screenStart + top, screenStart + bottom + 1);
+    const int first = screenStart + top;
+    const int last = screenStart + bottom;
+    m_leaving.clear();
+    for (int i = last - count + 1; i <= last; ++i)
+        m_leaving.push_back(std::move(m_lines[size_t(i)]));
+    for (int i = last; i >= first + count; --i) {
+        std::unique_ptr<Line>& to = m_lines[size_t(i)];
+        to = std::move(m_lines[size_t(i - count)]);
+        to->m_position = m_dropped + i;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<Line>& to = m_lines[size_t(first + i)];
+        to = std::move(m_leaving[size_t(i)]);
+        to->reuseAsBlank(m_columns, blank);
+        to->m_position = m_dropped + first + i;
+    }
 }
 
 void Buffer::clearScrollback()
@@ -166,6 +185,7 @@ void Buffer::resize(int columns, int rows, int& cursorRow, int& cursorColumn, bo
             for (int row = 0; row < m_rows; ++row) {
                 Line& line = screenLineForWrite(ScreenRow{row});
                 line.m_cells.resize(size_t(columns));
+                line.m_end = std::min(line.m_end, columns);
                 // A wide character cut in half at the new edge becomes a blank.
                 if (line.m_cells[size_t(columns - 1)].width == 2)
                     line.m_cells[size_t(columns - 1)] = Cell{};
@@ -225,8 +245,11 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
         int last = first + 1;
         while (last < lineCount() && m_lines[size_t(last)]->m_wrapped)
             ++last;
-        // Most lines are one row that fits the new width: they stay as they are.
-        if (last == first + 1 && m_lines[size_t(first)]->trimmedLength().value <= columns) {
+        // Most lines are one row that fits the new width: they stay as they are. Coming from one
+        // column, every line goes the long way, which gives narrowed wide characters their
+        // second cell back.
+        if (last == first + 1 && m_columns > 1 &&
+            m_lines[size_t(first)]->trimmedLength().value <= columns) {
             if (first == cursorLine) {
                 newCursorLine = int(result.size());
                 newCursorColumn = std::min(cursorColumn, columns - 1);
@@ -251,8 +274,8 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
                 if (cell.flags & Cell::combining)
                     marks.emplace_back(int(cells.size()), line.combiningMarks(Column{column}));
                 // A wide character narrowed to fit one column gets its two cells back.
-                const bool narrowed = cell.width == 1 && cell.codePoint >= 0x1100
-                    && widths.of(cell.codePoint) == 2;
+                const bool narrowed =
+                    cell.width == 1 && cell.codePoint >= 0x1100 && widths.of(cell.codePoint) == 2;
                 if (narrowed)
                     cell.width = 2;
                 cells.push_back(cell);
@@ -266,9 +289,9 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
             }
             // A column's place in the logical line, counting the cells given back above.
             const auto offsetOf = [&](int column) {
-                return base + column
-                    + int(std::count_if(restored.begin(), restored.end(),
-                        [column](int at) { return at < column; }));
+                return base + column +
+                       int(std::count_if(restored.begin(), restored.end(),
+                                         [column](int at) { return at < column; }));
             };
             if (index == cursorLine)
                 cursorOffset = offsetOf(cursorColumn);
@@ -284,8 +307,10 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
             const Cell& cell = cells[n];
             if (cell.isContinuation() && n > 0 && cells[n - 1].width == 2) {
                 // One column holds only the narrowed first half.
-                if (columns > 1)
+                if (columns > 1) {
                     rows.back()->m_cells[size_t(column++)] = cell;
+                    rows.back()->touch(column);
+                }
                 where[n] = {int(rows.size()) - 1, column - 1};
                 continue;
             }
@@ -297,6 +322,7 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
                 column = 0;
             }
             rows.back()->m_cells[size_t(column)] = cell;
+            rows.back()->touch(column + 1);
             if (cell.width == 2 && columns == 1)
                 rows.back()->m_cells[0].width = 1;
             where[n] = {int(rows.size()) - 1, column};

@@ -16,6 +16,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace mirun {
 
@@ -81,6 +82,8 @@ private:
     int m_rows;
     int m_scrollbackLimit;
     qint64 m_dropped = 0;
+    // Lines on their way out of a scroll region, kept to reuse the storage.
+    std::vector<std::unique_ptr<Line>> m_leaving;
 
     std::unique_ptr<Line> newLine(const Cell& blank);
     void resizeRows(int rows, int& cursorRow);

@@ -1,11 +1,10 @@
 #include "core/terminal/char_widths.h"
 
-#include <utf8proc.h>
-
 #include <QByteArray>
 #include <QHash>
 
 #include <algorithm>
+#include <utf8proc.h>
 
 namespace mirun {
 

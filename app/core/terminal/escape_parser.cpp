@@ -72,6 +72,15 @@ void EscapeParser::feed(QByteArrayView bytes, Handler& handler)
         const quint8* start = p;
         while (p < end && *p >= 0x20 && *p < 0x7F)
             ++p;
+        if (p < end && *p >= 0x80) {
+            // Text beyond ASCII: decoded in bulk, the ASCII around it included, into runs.
+            if (m_utf8.pending() && p > start)
+                m_utf8.interrupt(sink);
+            for (const quint8* ascii = start; ascii < p; ++ascii)
+                pushText(*ascii, handler);
+            p = decodeText(p, end, handler);
+            continue;
+        }
         if (p > start) {
             m_utf8.interrupt(sink);
             flushText(handler);
@@ -93,6 +102,66 @@ void EscapeParser::feed(QByteArrayView bytes, Handler& handler)
         }
     }
     flushText(handler);
+}
+
+const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handler& handler)
+{
+    auto sink = [&](char32_t codePoint) { pushText(codePoint, handler); };
+    const auto continuation = [](quint8 byte) { return (byte & 0xC0) == 0x80; };
+    while (p < end) {
+        const quint8 byte = *p;
+        if (m_utf8.pending()) {
+            // A character split by the previous write, or a malformed one: byte by byte.
+            if (byte < 0x80) {
+                m_utf8.interrupt(sink);
+                continue;
+            }
+            m_utf8.feed(byte, sink);
+            ++p;
+            continue;
+        }
+        if (byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F)
+                break; // a control or an escape: back to the state machine
+            pushText(byte, handler);
+            ++p;
+            continue;
+        }
+        // Whole, well-formed characters decode here; the bounds on the second byte rule out
+        // overlong forms, surrogates and values past U+10FFFF, as the streaming decoder does.
+        const qsizetype left = end - p;
+        if (byte >= 0xC2 && byte <= 0xDF && left >= 2 && continuation(p[1])) {
+            pushText((char32_t(byte & 0x1F) << 6) | (p[1] & 0x3F), handler);
+            p += 2;
+            continue;
+        }
+        if (byte >= 0xE0 && byte <= 0xEF && left >= 3) {
+            const quint8 lower = byte == 0xE0 ? 0xA0 : 0x80;
+            const quint8 upper = byte == 0xED ? 0x9F : 0xBF;
+            if (p[1] >= lower && p[1] <= upper && continuation(p[2])) {
+                pushText((char32_t(byte & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) |
+                             (p[2] & 0x3F),
+                         handler);
+                p += 3;
+                continue;
+            }
+        }
+        if (byte >= 0xF0 && byte <= 0xF4 && left >= 4) {
+            const quint8 lower = byte == 0xF0 ? 0x90 : 0x80;
+            const quint8 upper = byte == 0xF4 ? 0x8F : 0xBF;
+            if (p[1] >= lower && p[1] <= upper && continuation(p[2]) && continuation(p[3])) {
+                pushText((char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                             (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F),
+                         handler);
+                p += 4;
+                continue;
+            }
+        }
+        // Malformed, or cut off by the end of this write.
+        m_utf8.feed(byte, sink);
+        ++p;
+    }
+    return p;
 }
 
 void EscapeParser::escapeByte(quint8 byte, Handler& handler)

@@ -75,6 +75,9 @@ private:
     };
 
     void flushText(Handler& handler);
+    // Decodes printable text from p up to the first control, escape or DEL (or `end`) into the
+    // pending run; returns where it stopped.
+    const quint8* decodeText(const quint8* p, const quint8* end, Handler& handler);
     void pushText(char32_t codePoint, Handler& handler);
     void enterCsi();
     void collectParameter(quint8 byte);
@@ -89,7 +92,7 @@ private:
     bool m_parameterStarted = false;
     bool m_stringOverflow = false;
     QByteArray m_string;
-    std::array<char32_t, 256> m_text{};
+    std::array<char32_t, 1024> m_text{};
     int m_textLength = 0;
 };
 

@@ -60,8 +60,8 @@ struct alignas(Run) Line::Compact {
     static Compact* make(int length, int runCount, bool narrow)
     {
         static_assert(sizeof(Compact) % alignof(Run) == 0, "runs start aligned after the header");
-        const size_t bytes = sizeof(Compact) + sizeof(Run) * size_t(runCount)
-            + size_t(length) * (narrow ? 1 : 4);
+        const size_t bytes =
+            sizeof(Compact) + sizeof(Run) * size_t(runCount) + size_t(length) * (narrow ? 1 : 4);
         auto* compact = static_cast<Compact*>(::operator new(bytes));
         compact->length = quint16(length);
         compact->runCount = quint16(runCount);
@@ -70,20 +70,21 @@ struct alignas(Run) Line::Compact {
     }
     static void destroy(Compact* compact) { ::operator delete(compact); }
 
-    Cell cell(int column) const
+    const Run* runAt(int column) const
     {
-        Cell cell;
         const Run* first = runs();
-        const Run* last = first + runCount;
-        const Run* run = std::upper_bound(first, last, column,
-                             [](int value, const Run& r) { return value < r.start; })
-            - 1;
-        cell.foreground = run->foreground;
-        cell.background = run->background;
-        cell.attributes = run->attributes;
+        return std::upper_bound(first, first + runCount, column,
+                                [](int value, const Run& r) { return value < r.start; }) -
+               1;
+    }
+
+    // The cell's character, width and flags; colours and attributes come from its run.
+    void readText(int column, Cell& cell) const
+    {
         if (narrow) {
             cell.codePoint = text()[column];
             cell.width = cell.codePoint ? 1 : 0;
+            cell.flags = 0;
         } else {
             quint32 packed;
             std::memcpy(&packed, text() + size_t(column) * 4, 4);
@@ -91,14 +92,73 @@ struct alignas(Run) Line::Compact {
             cell.width = quint8((packed >> widthShift) & 3);
             cell.flags = quint8((packed >> flagsShift) & 3);
         }
+    }
+
+    static void applyRun(const Run& run, Cell& cell)
+    {
+        cell.foreground = run.foreground;
+        cell.background = run.background;
+        cell.attributes = run.attributes;
+    }
+
+    Cell cell(int column) const
+    {
+        Cell cell;
+        applyRun(*runAt(column), cell);
+        readText(column, cell);
         return cell;
+    }
+
+    // Past the last cell with a character (or the right half of one).
+    int trimmedLength() const
+    {
+        int end = length;
+        if (narrow) {
+            const quint8* bytes = text();
+            while (end > 0 && bytes[end - 1] == 0)
+                --end;
+            return end;
+        }
+        const quint8* bytes = text();
+        while (end > 0) {
+            quint32 packed;
+            std::memcpy(&packed, bytes + size_t(end - 1) * 4, 4);
+            if (packed != 0)
+                break;
+            --end;
+        }
+        return end;
     }
 };
 
+// Combining marks are kept flat, one entry per mark in the order they came: a cell with marks
+// costs a few bytes per mark and no string of its own.
+struct CombiningMark {
+    int column;
+    char32_t codePoint;
+};
+
 struct Line::Extra {
-    std::vector<std::pair<int, QString>> marks;
+    std::vector<CombiningMark> marks;
     AnchorNode* anchors = nullptr;
 };
+
+namespace {
+
+// Marks kept on one cell: a pathological stream of them must not grow a cell without bound.
+constexpr int maxMarksPerCell = 32;
+
+void appendCodePoint(QString& text, char32_t codePoint)
+{
+    if (codePoint < 0x10000) {
+        text.append(QChar(char16_t(codePoint)));
+    } else {
+        text.append(QChar::highSurrogate(codePoint));
+        text.append(QChar::lowSurrogate(codePoint));
+    }
+}
+
+} // namespace
 
 Line::Line() = default;
 
@@ -125,8 +185,11 @@ Cell Line::cell(Column column) const
 
 Column Line::trimmedLength() const
 {
-    for (int column = length() - 1; column >= 0; --column) {
-        if (!cell(Column{column}).isEmpty())
+    if (m_compact)
+        return Column{m_compact->trimmedLength()};
+    const Cell* cells = m_cells.data();
+    for (int column = std::min(m_end, int(m_cells.size())) - 1; column >= 0; --column) {
+        if (!cells[column].isEmpty())
             return Column{column + 1};
     }
     return Column{0};
@@ -134,13 +197,14 @@ Column Line::trimmedLength() const
 
 QString Line::combiningMarks(Column column) const
 {
+    QString result;
     if (m_extra) {
-        for (const auto& [at, marks] : m_extra->marks) {
-            if (at == column.value)
-                return marks;
+        for (const CombiningMark& mark : m_extra->marks) {
+            if (mark.column == column.value)
+                appendCodePoint(result, mark.codePoint);
         }
     }
-    return {};
+    return result;
 }
 
 QString Line::text(Column from, Column to) const
@@ -151,7 +215,7 @@ QString Line::text(Column from, Column to) const
         const Cell c = cell(Column{column});
         if (c.codePoint == 0)
             continue;
-        result.append(QChar::fromUcs4(c.codePoint));
+        appendCodePoint(result, c.codePoint);
         if (c.flags & Cell::combining)
             result += combiningMarks(Column{column});
     }
@@ -161,8 +225,26 @@ QString Line::text(Column from, Column to) const
 QList<CellRun> Line::runs(Column from, Column to) const
 {
     QList<CellRun> result;
+    const int stored = length();
+    // A compact line's runs are walked alongside the columns rather than looked up per cell.
+    const Run* styleRun = nullptr;
+    const Run* runsEnd = nullptr;
+    if (m_compact && from.value < stored) {
+        styleRun = m_compact->runAt(std::max(0, from.value));
+        runsEnd = m_compact->runs() + m_compact->runCount;
+    }
     for (int column = std::max(0, from.value); column < to.value; ++column) {
-        const Cell c = cell(Column{column});
+        Cell c;
+        if (column < stored) {
+            if (m_compact) {
+                while (styleRun + 1 < runsEnd && styleRun[1].start <= column)
+                    ++styleRun;
+                Compact::applyRun(*styleRun, c);
+                m_compact->readText(column, c);
+            } else {
+                c = m_cells[size_t(column)];
+            }
+        }
         if (result.isEmpty() || !result.back().style.sameStyle(c)) {
             CellRun run;
             run.start = Column{column};
@@ -180,19 +262,20 @@ QList<CellRun> Line::runs(Column from, Column to) const
             run.text.append(QLatin1Char(' '));
             continue;
         }
-        run.text.append(QChar::fromUcs4(c.codePoint));
+        appendCodePoint(run.text, c.codePoint);
         if (c.flags & Cell::combining)
             run.text += combiningMarks(Column{column});
     }
     return result;
 }
 
-void Line::pack(std::vector<Cell>* spare)
+int Line::pack(std::vector<Cell>* spare)
 {
     if (m_compact)
-        return;
+        return 0;
     const Cell* cells = m_cells.data();
-    int length = int(m_cells.size());
+    const int usedEnd = std::min(m_end, int(m_cells.size()));
+    int length = usedEnd;
     while (length > 0 && blankDefault(cells[length - 1]))
         --length;
     // One pass collects the runs of equal style and the text as bytes, assuming every
@@ -220,18 +303,32 @@ void Line::pack(std::vector<Cell>* spare)
     } else {
         for (int i = 0; i < length; ++i) {
             const Cell& c = cells[i];
-            const quint32 packed = quint32(c.codePoint) | (quint32(c.width) << widthShift)
-                | (quint32(c.flags) << flagsShift);
+            const quint32 packed = quint32(c.codePoint) | (quint32(c.width) << widthShift) |
+                                   (quint32(c.flags) << flagsShift);
             std::memcpy(text + size_t(i) * 4, &packed, 4);
         }
     }
     m_compact = compact;
+    m_end = 0;
     if (spare) {
         *spare = std::move(m_cells);
         m_cells = std::vector<Cell>();
     } else {
         std::vector<Cell>().swap(m_cells);
     }
+    return usedEnd;
+}
+
+void Line::adoptCells(std::vector<Cell>&& cells, int usedEnd, int columns, const Cell& blank)
+{
+    if (blankDefault(blank) && cells.size() == size_t(columns)) {
+        std::fill(cells.begin(), cells.begin() + std::min(usedEnd, columns), blank);
+        m_end = 0;
+    } else {
+        cells.assign(size_t(columns), blank);
+        m_end = blankDefault(blank) ? 0 : columns;
+    }
+    m_cells = std::move(cells);
 }
 
 void Line::reuseAsBlank(int columns, const Cell& blank)
@@ -255,6 +352,7 @@ void Line::unpack(int columns)
 {
     if (!m_compact) {
         m_cells.resize(size_t(columns));
+        m_end = std::min(m_end, columns);
         return;
     }
     std::vector<Cell> cells(static_cast<size_t>(columns));
@@ -264,6 +362,7 @@ void Line::unpack(int columns)
     Compact::destroy(m_compact);
     m_compact = nullptr;
     m_cells = std::move(cells);
+    m_end = length;
 }
 
 void Line::clearCells(int columns, const Cell& blank)
@@ -272,7 +371,13 @@ void Line::clearCells(int columns, const Cell& blank)
         Compact::destroy(m_compact);
         m_compact = nullptr;
     }
-    m_cells.assign(size_t(columns), blank);
+    if (blankDefault(blank) && m_cells.size() == size_t(columns)) {
+        // Only the written part needs clearing: the rest is blank already.
+        std::fill(m_cells.begin(), m_cells.begin() + std::min(m_end, columns), blank);
+    } else {
+        m_cells.assign(size_t(columns), blank);
+    }
+    m_end = blankDefault(blank) ? 0 : columns;
     if (m_extra)
         m_extra->marks.clear();
 }
@@ -286,24 +391,39 @@ Line::Extra& Line::extra()
 
 void Line::setCombiningMarks(int column, const QString& marks)
 {
+    dropCombiningMarks(column, column + 1);
     auto& list = extra().marks;
-    for (auto& [at, existing] : list) {
-        if (at == column) {
-            existing = marks;
-            return;
-        }
-    }
-    list.emplace_back(column, marks);
+    for (const char32_t codePoint : marks.toUcs4())
+        list.push_back(CombiningMark{column, codePoint});
+}
+
+bool Line::appendCombiningMark(int column, char32_t mark)
+{
+    auto& list = extra().marks;
+    const auto onCell =
+        std::count_if(list.begin(), list.end(),
+                      [column](const CombiningMark& entry) { return entry.column == column; });
+    if (onCell >= maxMarksPerCell)
+        return false;
+    list.push_back(CombiningMark{column, mark});
+    return true;
+}
+
+bool Line::hasCombiningMarks() const
+{
+    return m_extra && !m_extra->marks.empty();
 }
 
 void Line::dropCombiningMarks(int from, int to)
 {
-    if (!m_extra)
+    if (!m_extra || m_extra->marks.empty())
         return;
     auto& list = m_extra->marks;
     list.erase(std::remove_if(list.begin(), list.end(),
-                   [&](const auto& entry) { return entry.first >= from && entry.first < to; }),
-        list.end());
+                              [&](const CombiningMark& entry) {
+                                  return entry.column >= from && entry.column < to;
+                              }),
+               list.end());
 }
 
 void Line::shiftCombiningMarks(int from, int delta, int columns)
@@ -311,13 +431,15 @@ void Line::shiftCombiningMarks(int from, int delta, int columns)
     if (!m_extra)
         return;
     auto& list = m_extra->marks;
-    for (auto& entry : list) {
-        if (entry.first >= from)
-            entry.first += delta;
+    for (CombiningMark& entry : list) {
+        if (entry.column >= from)
+            entry.column += delta;
     }
     list.erase(std::remove_if(list.begin(), list.end(),
-                   [&](const auto& entry) { return entry.first < 0 || entry.first >= columns; }),
-        list.end());
+                              [&](const CombiningMark& entry) {
+                                  return entry.column < 0 || entry.column >= columns;
+                              }),
+               list.end());
 }
 
 void Line::attach(AnchorNode* node)

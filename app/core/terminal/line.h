@@ -29,9 +29,9 @@ class TerminalCore;
 // A stretch of cells with the same colours and attributes, for drawing.
 struct CellRun {
     Column start;
-    int columns = 0;  // cells covered, a wide character counting two
-    Cell style;       // colours and attributes of the run (code point and width unused)
-    QString text;     // the characters of the run; an empty cell reads as a space
+    int columns = 0; // cells covered, a wide character counting two
+    Cell style;      // colours and attributes of the run (code point and width unused)
+    QString text;    // the characters of the run; an empty cell reads as a space
 };
 
 class Line {
@@ -66,6 +66,10 @@ private:
 
     // Screen form: exactly `columns` cells. Empty while the line is compact.
     std::vector<Cell> m_cells;
+    // Screen form: every cell at or past this column is a never-written cell (all zero bytes),
+    // so packing and trimming start here instead of scanning blanks from the right edge. It may
+    // lie past the last such cell, never before it.
+    int m_end = 0;
     // Scrollback form, or null while the line is on the screen.
     Compact* m_compact = nullptr;
     // Combining marks and anchors: most lines have neither.
@@ -75,14 +79,28 @@ private:
     bool m_wrapped = false;
 
     // Packs the line into its scrollback form. The cell array it no longer needs is handed to
-    // `spare` when given, so that the next new line can reuse it instead of allocating.
-    void pack(std::vector<Cell>* spare = nullptr);
+    // `spare` when given, so that the next new line can reuse it instead of allocating; returns
+    // the end of what that array held (see m_end).
+    int pack(std::vector<Cell>* spare = nullptr);
     void unpack(int columns);
     // Makes a line that left the buffer ready to come back as a new blank line.
     void recycle();
+    // Makes the screen form `columns` cells of `blank`, reusing `cells` (a cell array given up by
+    // a packed line whose content ended at `usedEnd`): when the blank is a never-written cell,
+    // only the used part needs clearing.
+    void adoptCells(std::vector<Cell>&& cells, int usedEnd, int columns, const Cell& blank);
     void reuseAsBlank(int columns, const Cell& blank);
     void clearCells(int columns, const Cell& blank);
+    // Notes that cells before `end` were written.
+    void touch(int end)
+    {
+        if (end > m_end)
+            m_end = end;
+    }
     void setCombiningMarks(int column, const QString& marks);
+    // Adds one mark to the cell at `column`; false when the cell already holds the most allowed.
+    bool appendCombiningMark(int column, char32_t mark);
+    bool hasCombiningMarks() const;
     void dropCombiningMarks(int from, int to);
     void shiftCombiningMarks(int from, int delta, int columns);
     void attach(AnchorNode* node);

@@ -14,9 +14,9 @@ constexpr int tabWidth = 8;
 
 // DEC special graphics for 0x5F-0x7E: the line-drawing set full-screen programs use for boxes.
 constexpr char16_t decGraphics[] = {
-    0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
-    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524, 0x2534,
-    0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
+    0x00A0, 0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B,
+    0x2518, 0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C,
+    0x2524, 0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
 };
 
 char32_t graphicsChar(char c)
@@ -110,6 +110,7 @@ void TerminalCore::printAscii(const char* text, int length)
             cells[i] = pen;
             cells[i].codePoint = char32_t(quint8(text[i]));
         }
+        line.touch(m_x + count);
         m_lastPrinted = char32_t(quint8(text[count - 1]));
         m_x += count;
         text += count;
@@ -132,13 +133,113 @@ void TerminalCore::print(const char32_t* codePoints, int count)
 {
     m_changed = true;
     const CharWidths& widths = CharWidths::instance();
-    for (int i = 0; i < count; ++i) {
+    const bool graphics = m_graphics[m_charset];
+    // Runs of characters that go straight into the current line take the fast way; the rest
+    // (insert mode, no auto-wrap, DEC graphics, a mark with nothing before it on the row, a wide
+    // character at the right edge) go one by one.
+    const bool runs = !m_modes.insert && m_modes.autoWrap && !graphics;
+    for (int i = 0; i < count;) {
+        char32_t codePoint = codePoints[i];
+        const int width = widths.of(codePoint);
+        if (width == CharWidths::ignored) {
+            ++i; // C1 controls are not acted on in UTF-8 text
+            continue;
+        }
+        if (runs && width > 0) {
+            const int taken = printRun(codePoints + i, count - i, widths);
+            if (taken > 0) {
+                i += taken;
+                continue;
+            }
+        }
+        if (graphics && codePoint < 0x80)
+            codePoint = graphicsChar(char(codePoint));
+        printOne(codePoint, width);
+        ++i;
+    }
+}
+
+int TerminalCore::printRun(const char32_t* codePoints, int count, const CharWidths& widths)
+{
+    if (m_pendingWrap)
+        wrap();
+    Line& line = currentLine();
+    Cell* cells = line.m_cells.data();
+    const int start = m_x;
+    // Marks already on the cells about to be written go first, so only the extent of the run
+    // is needed, and only on a line that has marks.
+    if (line.hasCombiningMarks()) {
+        int x = start;
+        for (int i = 0; i < count; ++i) {
+            const int width = widths.of(codePoints[i]);
+            if (width == CharWidths::ignored || (width == 0 && x > start))
+                continue;
+            if (width == 0 || x + width > m_columns)
+                break;
+            x += width;
+        }
+        line.dropCombiningMarks(start, x);
+    }
+    const bool rightHalfFirst = start > 0 && cells[start].isContinuation();
+    Cell pen = m_pen;
+    pen.flags = 0;
+    int x = start;
+    int i = 0;
+    char32_t last = 0;
+    for (; i < count; ++i) {
         const char32_t codePoint = codePoints[i];
         const int width = widths.of(codePoint);
-        if (width == CharWidths::ignored)
-            continue; // C1 controls are not acted on in UTF-8 text
-        printOne(codePoint, width);
+        if (width == 1) {
+            if (x >= m_columns)
+                break;
+            cells[x] = pen;
+            cells[x].codePoint = codePoint;
+            cells[x].width = 1;
+            ++x;
+            last = codePoint;
+        } else if (width == 2) {
+            if (x + 2 > m_columns)
+                break;
+            cells[x] = pen;
+            cells[x].codePoint = codePoint;
+            cells[x].width = 2;
+            cells[x + 1] = pen;
+            cells[x + 1].codePoint = 0;
+            cells[x + 1].width = 0;
+            cells[x + 1].flags = Cell::continuation;
+            x += 2;
+            last = codePoint;
+        } else if (width == 0 && x > start) {
+            // A mark on a character of this run.
+            const int column = cells[x - 1].isContinuation() ? x - 2 : x - 1;
+            if (line.appendCombiningMark(column, codePoint))
+                cells[column].flags |= Cell::combining;
+        } else if (width != CharWidths::ignored) {
+            break;
+        }
     }
+    if (x == start)
+        return i;
+    // Overwriting the right half of a wide character blanks its left half.
+    if (rightHalfFirst) {
+        cells[start - 1].codePoint = 0;
+        cells[start - 1].width = 0;
+        cells[start - 1].flags = 0;
+        line.dropCombiningMarks(start - 1, start);
+    }
+    // Overwriting the left half of a wide character leaves its right half blank.
+    if (x < m_columns && cells[x].isContinuation()) {
+        cells[x].flags = 0;
+        cells[x].width = 0;
+    }
+    line.touch(x);
+    m_lastPrinted = last;
+    m_x = x;
+    if (m_x >= m_columns) {
+        m_x = m_columns - 1;
+        m_pendingWrap = true;
+    }
+    return i;
 }
 
 void TerminalCore::printOne(char32_t codePoint, int width)
@@ -178,6 +279,7 @@ void TerminalCore::printOne(char32_t codePoint, int width)
         cell[1].width = 0;
         cell[1].flags = Cell::continuation;
     }
+    line.touch(m_modes.insert ? m_columns : m_x + width);
     m_lastPrinted = codePoint;
     m_x += width;
     if (m_x >= m_columns) {
@@ -197,18 +299,8 @@ void TerminalCore::combine(char32_t codePoint)
     Cell& cell = line.m_cells[size_t(column)];
     if (cell.codePoint == 0)
         return;
-    QString marks = (cell.flags & Cell::combining) ? line.combiningMarks(Column{column}) : QString();
-    // A pathological stream of marks must not grow one cell without bound.
-    if (marks.size() >= 32)
-        return;
-    if (codePoint < 0x10000) {
-        marks.append(QChar(char16_t(codePoint)));
-    } else {
-        marks.append(QChar::highSurrogate(codePoint));
-        marks.append(QChar::lowSurrogate(codePoint));
-    }
-    line.setCombiningMarks(column, marks);
-    cell.flags |= Cell::combining;
+    if (line.appendCombiningMark(column, codePoint))
+        cell.flags |= Cell::combining;
 }
 
 // --- Cursor and scrolling ------------------------------------------------------------------
@@ -295,7 +387,10 @@ void TerminalCore::eraseCells(Line& line, int from, int to)
     if (from == to)
         return;
     clearWideAround(line, from, to);
-    std::fill(line.m_cells.begin() + from, line.m_cells.begin() + to, blank());
+    const Cell erased = blank();
+    std::fill(line.m_cells.begin() + from, line.m_cells.begin() + to, erased);
+    if (erased.background != CellColor())
+        line.touch(to);
     line.dropCombiningMarks(from, to);
     if (from == 0 && to == m_columns)
         line.m_wrapped = false;
@@ -345,6 +440,8 @@ void TerminalCore::insertCells(int count)
     std::fill(cells + m_x, cells + m_x + count, blank());
     if (cells[m_columns - 1].width == 2)
         cells[m_columns - 1] = blank();
+    line.touch(blank().background != CellColor() ? m_columns
+                                                 : std::min(m_columns, line.m_end + count));
 }
 
 void TerminalCore::deleteCells(int count)
@@ -358,6 +455,8 @@ void TerminalCore::deleteCells(int count)
     std::move(cells + m_x + count, cells + m_columns, cells + m_x);
     line.shiftCombiningMarks(m_x + count, -count, m_columns);
     std::fill(cells + m_columns - count, cells + m_columns, blank());
+    if (blank().background != CellColor())
+        line.touch(m_columns);
 }
 
 void TerminalCore::insertLines(int count)
@@ -457,9 +556,9 @@ void TerminalCore::setPrivateMode(int mode, bool on)
     case 1000:
     case 1002:
     case 1003: {
-        const MouseTracking tracking = mode == 1000 ? MouseTracking::clicks
-            : mode == 1002                          ? MouseTracking::drags
-                                                    : MouseTracking::allMotion;
+        const MouseTracking tracking = mode == 1000   ? MouseTracking::clicks
+                                       : mode == 1002 ? MouseTracking::drags
+                                                      : MouseTracking::allMotion;
         if (on)
             m_modes.mouseTracking = tracking;
         else if (m_modes.mouseTracking == tracking)

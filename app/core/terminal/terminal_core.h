@@ -7,6 +7,7 @@
 // into it only for bytes to send, OSC codes it does not handle, the title and the bell.
 
 #include "core/terminal/buffer.h"
+#include "core/terminal/char_widths.h"
 #include "core/terminal/escape_parser.h"
 #include "core/terminal/terminal_modes.h"
 
@@ -62,6 +63,9 @@ private:
     Line& currentLine() { return m_buffer->screenLineForWrite(ScreenRow{m_y}); }
     Cell blank() const;
     void printOne(char32_t codePoint, int width);
+    // Prints the longest run from `codePoints` that fits into the current line as it stands;
+    // returns how many code points it took (0 when the first one needs printOne).
+    int printRun(const char32_t* codePoints, int count, const CharWidths& widths);
     void combine(char32_t codePoint);
     void clearWideAround(Line& line, int from, int to);
     void wrap();

@@ -117,7 +117,7 @@ void TerminalCore::csiDispatch(const CsiSequence& s)
     }
     if (s.intermediate != 0)
         return; // cursor style and the like: nothing a reader of the buffer needs
-    if (s.prefix != 0 && s.prefix != '?')  {
+    if (s.prefix != 0 && s.prefix != '?') {
         if (s.final == 'c' && s.prefix == '>')
             deviceAttributes(s);
         return;
@@ -254,7 +254,7 @@ void TerminalCore::csiDispatch(const CsiSequence& s)
         break;
     case 'r':
         setScrollRegion(std::max(1, s.at(0, 1)) - 1,
-            std::min(m_rows, s.at(1, m_rows) == 0 ? m_rows : s.at(1, m_rows)) - 1);
+                        std::min(m_rows, s.at(1, m_rows) == 0 ? m_rows : s.at(1, m_rows)) - 1);
         break;
     case 's':
         saveCursor();
@@ -274,8 +274,8 @@ void TerminalCore::deviceStatus(const CsiSequence& s)
         reply(QByteArrayLiteral("\x1b[0n"));
     } else if (request == 6) {
         const int row = m_modes.origin ? m_y - m_top : m_y;
-        reply(QByteArray(s.prefix == '?' ? "\x1b[?" : "\x1b[") + QByteArray::number(row + 1) + ';'
-            + QByteArray::number(m_x + 1) + 'R');
+        reply(QByteArray(s.prefix == '?' ? "\x1b[?" : "\x1b[") + QByteArray::number(row + 1) + ';' +
+              QByteArray::number(m_x + 1) + 'R');
     }
 }
 
@@ -295,7 +295,8 @@ void TerminalCore::oscDispatch(QByteArrayView payload)
     const QByteArrayView codeBytes = separator < 0 ? payload : payload.first(separator);
     const QString code = QString::fromUtf8(codeBytes);
     if (code == u"0" || code == u"2") {
-        const QString title = separator < 0 ? QString() : QString::fromUtf8(payload.sliced(separator + 1));
+        const QString title =
+            separator < 0 ? QString() : QString::fromUtf8(payload.sliced(separator + 1));
         if (title != m_title) {
             m_title = title;
             emit m_owner.titleChanged(m_title);

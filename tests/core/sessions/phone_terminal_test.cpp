@@ -3,6 +3,7 @@
 #include "support/await.h"
 #include "support/qt_printers.h"
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
 #include <QTest>
@@ -326,6 +327,89 @@ TEST(PhoneTerminal, FeedsCommandHighlightingInputOutputAndMarkers)
     ASSERT_EQ(session.phone.commandColors().history().size(), 1u);
     ASSERT_NE(session.phone.commandColors().current(), nullptr);
     EXPECT_EQ(session.phone.commandColors().current()->start.column(), Column{2});
+}
+
+// Numbered lines, `count` of them, as a shell prints them.
+QByteArray numberedLines(int first, int count)
+{
+    QByteArray lines;
+    for (int i = first; i < first + count; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    return lines;
+}
+
+QString lastTextRow(const Terminal& terminal)
+{
+    const Buffer& buffer = terminal.buffer();
+    for (int row = terminal.cursorRow().value; row >= 0; --row) {
+        const Line& line = buffer.screenLine(ScreenRow{row});
+        const QString text = line.text(Column{0}, line.trimmedLength());
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+TEST(PhoneTerminal, ReceivedOutputIsShownLaterInOrderAndCountedAsTaken)
+{
+    PhoneTerminal phone;
+    qint64 taken = 0;
+    phone.setOutputTaken([&](qint64 bytes) { taken += bytes; });
+    const QByteArray first = numberedLines(0, 30000);
+    const QByteArray second = numberedLines(30000, 30000);
+
+    phone.receive(first);
+    phone.receive(second);
+
+    EXPECT_EQ(phone.pendingOutput(), first.size() + second.size());
+    EXPECT_EQ(lastTextRow(phone.terminal()), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone.pendingOutput() == 0; }, 60000));
+    EXPECT_EQ(taken, first.size() + second.size());
+    EXPECT_EQ(lastTextRow(phone.terminal()), QStringLiteral("line 59999"));
+    const Buffer& buffer = phone.terminal().buffer();
+    const Line& oldest = buffer.line(Row{0});
+    EXPECT_EQ(oldest.text(Column{0}, oldest.trimmedLength()),
+              QStringLiteral("line %1").arg(60000 - buffer.lineCount() + 1));
+}
+
+TEST(PhoneTerminal, FloodingTerminalsTakeTurnsAndLetTheEventLoopRun)
+{
+    PhoneTerminal a;
+    PhoneTerminal b;
+    const QByteArray flood = numberedLines(0, 1000000);
+    a.receive(flood);
+    b.receive(flood);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.pendingOutput() < flood.size(); }, 60000));
+    bool otherEventRan = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { otherEventRan = true; }, Qt::QueuedConnection);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherEventRan; }, 60000));
+
+    // An event queued in the middle of the flood ran long before the flood was over, and both
+    // tabs moved on.
+    EXPECT_GT(a.pendingOutput() + b.pendingOutput(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.pendingOutput() < flood.size(); }, 60000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return a.pendingOutput() == 0 && b.pendingOutput() == 0; }, 120000));
+    EXPECT_EQ(lastTextRow(a.terminal()), QStringLiteral("line 999999"));
+    EXPECT_EQ(lastTextRow(b.terminal()), QStringLiteral("line 999999"));
+}
+
+TEST(PhoneTerminal, DroppedOutputIsNeverShownAndCountsAsTaken)
+{
+    PhoneTerminal phone;
+    qint64 taken = 0;
+    phone.setOutputTaken([&](qint64 bytes) { taken += bytes; });
+    phone.receive("old output\r\n");
+
+    phone.dropPendingOutput();
+    phone.receive("new output\r\n");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return phone.pendingOutput() == 0; }, 10000));
+    EXPECT_EQ(taken, 24);
+    EXPECT_EQ(phone.terminal().buffer().screenLine(ScreenRow{0}).text(Column{0}, Column{80}),
+              QStringLiteral("new output"));
 }
 
 } // namespace

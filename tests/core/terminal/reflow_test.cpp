@@ -119,15 +119,15 @@ const EdgeCase edgeCases[] = {
     {"text with wide characters to one column and back", 10, "a\xe4\xb8\xad" "b\xe6\x96\x87", {1, 10},
         {{"a", "中", "b", "文", "", "", ""}, {"a中b文", "", "", ""}}},
     {"wide character at the last of two columns", 10, "a\xe4\xb8\xad" "b", {2, 10},
-        {{"a", "中", "b", "", ""}, {"a中b", "", "", ""}}},
+        {{"a", "中", "b", "", "", ""}, {"a中b", "", "", ""}}},
     {"wide character exactly filling the last two columns", 10, "ab\xe4\xb8\xad" "c", {4, 10},
-        {{"ab中", "c", "", ""}, {"ab中c", "", "", ""}}},
+        {{"ab中", "c", "", "", ""}, {"ab中c", "", "", ""}}},
     {"wide characters through one and two columns", 6, "\xe4\xb8\xad\xe6\x96\x87", {2, 1, 6},
-        {{"中", "文", "", ""}, {"中", "文", "", ""}, {"中文", "", "", ""}}},
+        {{"中", "文", "", "", ""}, {"中", "文", "", "", ""}, {"中文", "", "", ""}}},
     {"combining marks at column 0 after re-wrapping", 6, "ae\xcc\x81" "o\xcc\x88", {1, 6},
         {{"a", "e\xcc\x81", "o\xcc\x88", "", "", ""}, {"ae\xcc\x81o\xcc\x88", "", "", ""}}},
     {"combining mark on a wide character at one column", 6, "\xe4\xb8\xad\xcc\x81x", {1, 6},
-        {{"中\xcc\x81", "x", "", ""}, {"中\xcc\x81x", "", "", ""}}},
+        {{"中\xcc\x81", "x", "", "", ""}, {"中\xcc\x81x", "", "", ""}}},
 };
 
 class ReflowEdge : public ::testing::TestWithParam<EdgeCase> {};
@@ -158,8 +158,9 @@ TEST_P(ReflowEdge, KeepsEveryCharacterAndCellsWithinTheRow)
     const Line& first = terminal.mainBuffer().line(terminal.mainBuffer().screenTop());
     for (int column = 0; column < first.length(); ++column) {
         const Cell cell = first.cell(Column{column});
-        if (cell.codePoint >= 0x1100)
+        if (cell.codePoint >= 0x1100) {
             EXPECT_EQ(cell.width, 2) << "column " << column;
+        }
     }
 }
 

@@ -108,6 +108,29 @@ const Script scripts[] = {
     {"combining mark after a pending wrap joins the last column", 2, 2, "ab\xcc\x81",
         {"ab\xcc\x81", ""}, 0, 1},
     {"combining mark on one column", 1, 2, "e\xcc\x81", {"e\xcc\x81", ""}, 0, 0},
+    {"text beyond ASCII keeps its ASCII, marks and wide characters", 10, 1,
+        "a\xc3\xa9" "e\xcc\x81\xe4\xb8\xad" "z", {"a\xc3\xa9" "e\xcc\x81\xe4\xb8\xad" "z"}, 0, 6},
+    {"DEC graphics apply to ASCII next to UTF-8", 10, 1, "\x1b(0q\xc3\xa9q", {"─é─"}, 0, 3},
+    {"UTF-8 text wraps at the edge", 4, 2, "ab\xc3\xa9\xc3\xa9\xc3\xa9", {"abéé", "é"}, 1, 1, "", ".w"},
+    {"wide character after UTF-8 text at the last column wraps whole", 5, 2,
+        "abc\xc3\xa9\xe4\xb8\xad", {"abcé", "中"}, 1, 2, "", ".w"},
+    {"UTF-8 over the right half of a wide character", 10, 1,
+        "\xe4\xb8\xad\xe6\x96\x87\x1b[1;2H\xc3\xa9", {" é文"}, 0, 2},
+    {"UTF-8 over the left half of a wide character", 10, 1,
+        "\xe4\xb8\xad\xe6\x96\x87\x1b[1;3H\xc3\xa9", {"中é"}, 0, 3},
+    {"marks go with the character written over them", 10, 1, "e\xcc\x81\r\xc3\xa9", {"é"}, 0, 1},
+    {"insert mode with UTF-8", 10, 1, "abc\x1b[1;2H\x1b[4h\xc3\xa9\x1b[4l", {"aébc"}, 0, 2},
+    {"no auto wrap with UTF-8 overwrites the last column", 3, 1,
+        "\x1b[?7l\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa0", {"ééà"}, 0, 2},
+    {"many marks on one character are capped", 10, 1,
+        "e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81"
+        "\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81"
+        "\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81"
+        "\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81x",
+        {"e\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81"
+         "\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81"
+         "\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81\xcc\x81"
+         "\xcc\x81\xcc\x81x"}, 0, 2},
     {"DECALN fills with E", 3, 2, "\x1b#8", {"EEE", "EEE"}, 0, 0},
     {"device status report", 10, 3, "\x1b[2;4H\x1b[6n", {"", "", ""}, 1, 3, "\x1b[2;4R"},
     {"status ok", 10, 1, "\x1b[5n", {""}, 0, 0, "\x1b[0n"},
