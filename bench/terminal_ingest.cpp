@@ -143,7 +143,11 @@ int main(int argc, char* argv[])
     std::printf("  %-30s %-8s %9s %9s %7s %s\n", "stream", "size", "mirun", "libvterm", "ratio",
                 "target");
     bool allMet = true;
+    // MIRUN_BENCH_INGEST_ONLY=<part of a stream name> measures only the matching streams.
+    const QByteArray only = qgetenv("MIRUN_BENCH_INGEST_ONLY");
     for (const mirun::bench::StreamInfo& info : mirun::bench::streamKinds()) {
+        if (!only.isEmpty() && !QByteArray(info.name).contains(only))
+            continue;
         for (const Size& size : sizes) {
             const QByteArray sample =
                 mirun::bench::stream(info.kind, tableBytes, size.columns, size.rows);
@@ -167,6 +171,8 @@ int main(int argc, char* argv[])
         }
     }
     std::printf("  every target met: %s\n", allMet ? "yes" : "no");
+    if (!only.isEmpty())
+        return 0;
 
     const QByteArray sample = mirun::bench::mixedColouredOutput(sampleBytes);
     const double megabytes = double(sample.size()) / 1e6;
