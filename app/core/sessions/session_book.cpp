@@ -204,6 +204,12 @@ void SessionBook::wireShell(SessionTab& tab, int generation)
             channel->windowChange(columns, rows, pixelWidth, pixelHeight);
         });
     terminal.onOutput([channel](const QByteArray& data) { channel->write(data); });
+    // Output waiting in the terminal's queue still counts against the connection's flow control.
+    channel->setPacedByListener(true);
+    terminal.setOutputTaken([paced = QPointer<SshChannel>(channel)](qint64 bytes) {
+        if (paced)
+            paced->outputTaken(bytes);
+    });
     channel->windowChange(tab.columns(), tab.rows(), 0, 0);
 
     QPointer<SessionTab> guard(&tab);

@@ -5,6 +5,7 @@
 
 #include <QMetaMethod>
 
+#include <algorithm>
 #include <utility>
 
 namespace mirun {
@@ -16,6 +17,8 @@ SshChannel::SshChannel(std::shared_ptr<SshWorkerLink> link, quint64 id)
 
 SshChannel::~SshChannel()
 {
+    if (m_unacknowledged > 0)
+        m_link->delivered(std::exchange(m_unacknowledged, 0));
     if (!m_done)
         m_link->post([id = m_id](SshIoWorker& worker) { worker.closeChannel(id); });
 }
@@ -50,8 +53,21 @@ void SshChannel::close()
     end(-1);
 }
 
+void SshChannel::outputTaken(qint64 bytes)
+{
+    bytes = std::min(bytes, m_unacknowledged);
+    if (bytes <= 0)
+        return;
+    m_unacknowledged -= bytes;
+    m_link->delivered(bytes);
+}
+
 void SshChannel::deliver(const QByteArray& bytes, bool isErrorStream)
 {
+    if (m_paced && !m_done)
+        m_unacknowledged += bytes.size();
+    else
+        m_link->delivered(bytes.size());
     if (m_done)
         return;
     const QMetaMethod signal =

@@ -29,6 +29,12 @@ public:
     void windowChange(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0);
     void close();
 
+    // Flow control: by default output counts as delivered once it is emitted. A paced listener
+    // (a terminal that shows output a slice at a time) calls outputTaken() as it shows it, so
+    // that output waiting in the listener's queue holds reading back too.
+    void setPacedByListener(bool paced) { m_paced = paced; }
+    void outputTaken(qint64 bytes);
+
     bool isDone() const { return m_done; }
     // The command's exit status once done, when the server reported one.
     std::optional<int> exitStatus() const { return m_exitStatus; }
@@ -59,6 +65,8 @@ private:
     std::shared_ptr<SshWorkerLink> m_link;
     quint64 m_id;
     bool m_done = false;
+    bool m_paced = false;
+    qint64 m_unacknowledged = 0; // paced output emitted and not yet taken
     std::optional<int> m_exitStatus;
 };
 

@@ -47,9 +47,10 @@ SshConnection::SshConnection(SshTarget target, QObject* parent)
     connect(
         worker, &SshIoWorker::channelOutput, this,
         [this](quint64 id, const QByteArray& bytes, bool isErrorStream) {
-            m_link->delivered(bytes.size());
             if (SshChannel* channel = m_channels.value(id))
                 channel->deliver(bytes, isErrorStream);
+            else
+                m_link->delivered(bytes.size());
         },
         Qt::QueuedConnection);
     connect(

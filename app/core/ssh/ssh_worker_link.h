@@ -14,8 +14,10 @@ namespace mirun {
 class SshIoWorker;
 
 // Reading pauses while this much output waits for the UI thread, so a slow UI cannot make the
-// queue grow without bound; the server then waits on the channel window.
-inline constexpr qint64 kMaxUndelivered = 8 * 1024 * 1024;
+// queue grow without bound; the server then waits on the channel window. A terminal shows output
+// a few milliseconds per frame (see OutputPacer), so this is a few frames' worth: more would only
+// sit in memory while typing waits behind it.
+inline constexpr qint64 kMaxUndelivered = 2 * 1024 * 1024;
 
 struct SshWorkerLink {
     std::mutex mutex;

@@ -106,24 +106,42 @@ void EscapeParser::feed(QByteArrayView bytes, Handler& handler)
 
 const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handler& handler)
 {
+    // The run is built in m_text through a local cursor; the streaming decoder (split and
+    // malformed characters) goes through pushText, so the cursor is handed over around it.
+    char32_t* const text = m_text.data();
+    const int capacity = int(m_text.size());
+    int length = m_textLength;
+    const auto push = [&](char32_t codePoint) {
+        text[length++] = codePoint;
+        if (length == capacity) {
+            m_textLength = length;
+            flushText(handler);
+            length = 0;
+        }
+    };
     auto sink = [&](char32_t codePoint) { pushText(codePoint, handler); };
+    const auto slow = [&](auto&& step) {
+        m_textLength = length;
+        step();
+        length = m_textLength;
+    };
     const auto continuation = [](quint8 byte) { return (byte & 0xC0) == 0x80; };
     while (p < end) {
         const quint8 byte = *p;
         if (m_utf8.pending()) {
             // A character split by the previous write, or a malformed one: byte by byte.
             if (byte < 0x80) {
-                m_utf8.interrupt(sink);
+                slow([&] { m_utf8.interrupt(sink); });
                 continue;
             }
-            m_utf8.feed(byte, sink);
+            slow([&] { m_utf8.feed(byte, sink); });
             ++p;
             continue;
         }
         if (byte < 0x80) {
             if (byte < 0x20 || byte == 0x7F)
                 break; // a control or an escape: back to the state machine
-            pushText(byte, handler);
+            push(byte);
             ++p;
             continue;
         }
@@ -131,7 +149,7 @@ const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handl
         // overlong forms, surrogates and values past U+10FFFF, as the streaming decoder does.
         const qsizetype left = end - p;
         if (byte >= 0xC2 && byte <= 0xDF && left >= 2 && continuation(p[1])) {
-            pushText((char32_t(byte & 0x1F) << 6) | (p[1] & 0x3F), handler);
+            push((char32_t(byte & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
             continue;
         }
@@ -139,9 +157,7 @@ const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handl
             const quint8 lower = byte == 0xE0 ? 0xA0 : 0x80;
             const quint8 upper = byte == 0xED ? 0x9F : 0xBF;
             if (p[1] >= lower && p[1] <= upper && continuation(p[2])) {
-                pushText((char32_t(byte & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) |
-                             (p[2] & 0x3F),
-                         handler);
+                push((char32_t(byte & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F));
                 p += 3;
                 continue;
             }
@@ -150,17 +166,17 @@ const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handl
             const quint8 lower = byte == 0xF0 ? 0x90 : 0x80;
             const quint8 upper = byte == 0xF4 ? 0x8F : 0xBF;
             if (p[1] >= lower && p[1] <= upper && continuation(p[2]) && continuation(p[3])) {
-                pushText((char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
-                             (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F),
-                         handler);
+                push((char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12)
+                    | (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F));
                 p += 4;
                 continue;
             }
         }
         // Malformed, or cut off by the end of this write.
-        m_utf8.feed(byte, sink);
+        slow([&] { m_utf8.feed(byte, sink); });
         ++p;
     }
+    m_textLength = length;
     return p;
 }
 

@@ -278,35 +278,34 @@ int Line::pack(std::vector<Cell>* spare)
     int length = usedEnd;
     while (length > 0 && blankDefault(cells[length - 1]))
         --length;
-    // One pass collects the runs of equal style and the text as bytes, assuming every
-    // character fits in one (almost always true); a wider one switches to four bytes per cell.
+    // One pass collects the runs of equal style and each cell's text as four bytes; a line
+    // whose every character fits one byte (almost all) is then stored with one byte per cell.
     thread_local std::vector<Run> runs;
-    thread_local std::vector<quint8> bytes;
+    thread_local std::vector<quint32> packed;
     runs.clear();
-    bytes.resize(size_t(length));
-    bool narrow = true;
+    packed.resize(size_t(length));
+    quint32 wide = 0;
     for (int i = 0; i < length; ++i) {
         const Cell& c = cells[i];
         if (i == 0 || !sameStyleFast(c, cells[i - 1]))
             runs.push_back(Run{quint16(i), c.attributes, c.foreground, c.background});
-        narrow &= c.flags == 0 && c.codePoint <= 0xFF && (c.codePoint == 0 || c.width == 1);
-        bytes[size_t(i)] = quint8(c.codePoint);
+        const quint32 value = quint32(c.codePoint) | (quint32(c.width) << widthShift)
+            | (quint32(c.flags) << flagsShift);
+        packed[size_t(i)] = value;
+        // Narrow: an empty cell (all zero) or a one-byte character of width 1 without flags.
+        wide |= value != 0 && (value & ~0xFFu) != (1u << widthShift);
     }
+    const bool narrow = !wide;
     if (runs.empty())
         runs.push_back(Run{0, 0, CellColor(), CellColor()});
     Compact* compact = Compact::make(length, int(runs.size()), narrow);
     std::memcpy(compact->runs(), runs.data(), runs.size() * sizeof(Run));
     quint8* text = compact->text();
     if (narrow) {
-        if (length > 0)
-            std::memcpy(text, bytes.data(), size_t(length));
-    } else {
-        for (int i = 0; i < length; ++i) {
-            const Cell& c = cells[i];
-            const quint32 packed = quint32(c.codePoint) | (quint32(c.width) << widthShift) |
-                                   (quint32(c.flags) << flagsShift);
-            std::memcpy(text + size_t(i) * 4, &packed, 4);
-        }
+        for (int i = 0; i < length; ++i)
+            text[i] = quint8(packed[size_t(i)]);
+    } else if (length > 0) {
+        std::memcpy(text, packed.data(), size_t(length) * 4);
     }
     m_compact = compact;
     m_end = 0;
@@ -344,7 +343,10 @@ void Line::recycle()
         Compact::destroy(m_compact);
         m_compact = nullptr;
     }
-    m_extra.reset();
+    // A line coming back keeps its (empty) mark storage: lines with marks tend to follow lines
+    // with marks, and the storage is then not allocated again.
+    if (m_extra)
+        m_extra->marks.clear();
     m_wrapped = false;
 }
 
@@ -400,6 +402,8 @@ void Line::setCombiningMarks(int column, const QString& marks)
 bool Line::appendCombiningMark(int column, char32_t mark)
 {
     auto& list = extra().marks;
+    if (list.capacity() == 0)
+        list.reserve(8);
     const auto onCell =
         std::count_if(list.begin(), list.end(),
                       [column](const CombiningMark& entry) { return entry.column == column; });

@@ -1,6 +1,7 @@
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/identity.h"
 #include "core/ssh/ssh_connection.h"
+#include "core/ssh/ssh_worker_link.h"
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
 #include "support/await.h"
@@ -184,6 +185,40 @@ TEST(SshConnection, TerminalChannelCarriesInputOutputAndWindowChanges)
     EXPECT_TRUE(second.contains("43 132"));
     EXPECT_TRUE(shell->isDone());
     EXPECT_EQ(shell->exitStatus(), 7);
+}
+
+TEST(SshConnection, OutputAPacedListenerHasNotTakenYetHoldsReadingBack)
+{
+    SshdServer server;
+    SshConnection connection(targetOf(server, SshdServer::passwordUser()));
+    await(authenticatedWithPassword(connection));
+    std::unique_ptr<SshChannel> channel
+        = await(connection.openTerminal(PtySize{80, 24}, "stty raw -echo; seq 1 3000000"));
+    channel->setPacedByListener(true);
+    qint64 received = 0;
+    qint64 taken = 0;
+    qint64 mostOutstanding = 0;
+    QObject::connect(channel.get(), &SshChannel::output, [&](const QByteArray& bytes) {
+        received += bytes.size();
+        mostOutstanding = std::max(mostOutstanding, received - taken);
+    });
+    // A slow listener: it takes 16 KiB a millisecond at most.
+    QTimer slowly;
+    QObject::connect(&slowly, &QTimer::timeout, [&] {
+        const qint64 piece = std::min<qint64>(16 * 1024, received - taken);
+        taken += piece;
+        channel->outputTaken(piece);
+    });
+    slowly.start(1);
+
+    waitUntilDone(*channel, 120000);
+
+    qint64 expected = 0;
+    for (int i = 1; i <= 3000000; ++i)
+        expected += QByteArray::number(i).size() + 1;
+    EXPECT_EQ(received, expected);
+    // At most one 64 KiB batch per stream beyond the limit was read while the listener held back.
+    EXPECT_LE(mostOutstanding, kMaxUndelivered + 2 * 64 * 1024);
 }
 
 TEST(SshConnection, LargeOutputArrivesWholeAndInOrder)
