@@ -4,8 +4,8 @@
 #include "core/keys/ssh_wire.h"
 #include "support/await.h"
 #include "support/keys/ssh_keygen.h"
-#include "support/qt_printers.h"
 #include "support/local_programs.h"
+#include "support/qt_printers.h"
 
 #include <QThread>
 

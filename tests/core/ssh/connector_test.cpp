@@ -9,8 +9,8 @@
 #include "support/sshd/sshd_server.h"
 #include "support/storage/memory_secure_store.h"
 
-#include "support/sleep.h"
 #include "support/local_programs.h"
+#include "support/sleep.h"
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QProcess>

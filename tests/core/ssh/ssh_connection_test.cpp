@@ -6,8 +6,8 @@
 #include "support/sshd/sshd_server.h"
 #include "support/await.h"
 
-#include "support/sleep.h"
 #include "support/local_programs.h"
+#include "support/sleep.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>

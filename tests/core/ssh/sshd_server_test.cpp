@@ -1,6 +1,6 @@
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
-#include "support/local_programs.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "core/terminal/terminal.h"
 #include "terminal_test_support.h"
 
-#include "support/qt_printers.h"
 #include "support/local_programs.h"
+#include "support/qt_printers.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "core/keys/key_generation.h"
 #include "core/keys/key_inspection.h"
 #include "support/await.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
-#include "support/local_programs.h"
 
 #include <QFile>
 #include <QProcess>

@@ -4,6 +4,7 @@
 #include "core/ssh/ssh_channel.h"
 #include "core/ssh/ssh_connection.h"
 #include "support/await.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "support/sshd/sshd_server.h"
 
@@ -106,6 +107,8 @@ TEST(OpenShell, PlainShellRunsOnAnXterm256ColorTerminalOfTheGivenSize)
 
 TEST(OpenShell, StartsInAFolderWhoseNameHoldsSpacesQuotesAndShellSyntax)
 {
+    MIRUN_SKIP_ON_WINDOWS("the folder is made on this machine and the test server cannot enter a "
+                          "Windows folder");
     SshdServer server;
     SharedFolder folder;
     auto client = connectTo(server);
