@@ -9,6 +9,7 @@
 #include "ui/common/license_registry.h"
 #include "ui/root/bootstrap.h"
 #include "ui/root/mirun_app.h"
+#include "ui/settings/bundled_licenses.h"
 
 #include <QApplication>
 
@@ -36,6 +37,7 @@ std::unique_ptr<QWidget> createApplicationView(const QByteArrayList& arguments)
         return nullptr;
     static const bool licensesRegistered = [] {
         ui::registerFontLicenses();
+        ui::registerLibraryLicenses();
         return true;
     }();
     Q_UNUSED(licensesRegistered);

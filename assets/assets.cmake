@@ -16,7 +16,17 @@ qt_add_resources(mirun_ui mirun_assets
     ${MIRUN_ASSET_ROOT}/assets/fonts/IBMPlexMono-BoldItalic.ttf
     ${MIRUN_ASSET_ROOT}/assets/fonts/MaterialIcons-Regular.ttf
     ${MIRUN_ASSET_ROOT}/assets/fonts/MaterialIcons-LICENSE.txt
-    ${MIRUN_ASSET_ROOT}/assets/brand/host-server.rgba)
+    ${MIRUN_ASSET_ROOT}/assets/brand/host-server.rgba
+    ${MIRUN_ASSET_ROOT}/assets/licenses/Qt.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/libssh.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/OpenSSL.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/zlib.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/Botan.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/QtKeychain.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/QCoro.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/utf8proc.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/nlohmann-json.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/Linux-PAM.txt)
 
 # Redraws assets/brand/host-server.rgba; built only on request (`cmake --build ... --target
 # draw_host_server`), the drawn file is committed.

@@ -90,6 +90,11 @@ bool isPrivateKeyEncrypted(const QString& privateText)
     }
 }
 
+bool privateKeyEncryption(const QString& privateText)
+{
+    return blockEncrypted(singleKeyBlock(privateText));
+}
+
 InspectedKey readPrivateKey(const QString& name, const QString& privateText,
                             const std::optional<QString>& passphrase)
 {

@@ -47,6 +47,10 @@ struct InspectedKey {
 // not encrypted; reading it will fail with its own message later. Cheap: no key derivation.
 bool isPrivateKeyEncrypted(const QString& privateText);
 
+// The same test for a text that must be one key of an accepted kind: throws KeyUnreadable when
+// it is not (a public key, a certificate, any other text), before anything else is asked.
+bool privateKeyEncryption(const QString& privateText);
+
 // Reads the key and builds its public line with `name` as the comment. Blocking, and slow for
 // encrypted keys (the key derivation): call it on a worker thread. Throws KeyUnreadable.
 InspectedKey readPrivateKey(const QString& name, const QString& privateText,

@@ -36,6 +36,19 @@ enum class AppIcon {
     arrowForward,
     arrowBack,
     layersClear,
+    key,
+    fileOpen,
+    chevronRight,
+    arrowUpward,
+    arrowDownward,
+    lock,
+    fingerprint,
+    receipt,
+    menuBook,
+    info,
+    privacy,
+    openInNew,
+    description,
 };
 
 // The glyph of `icon` in the icon font.

@@ -10,9 +10,9 @@
 #include "ui/home/home_actions.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/hosts_page.h"
-#include "ui/home/message_panel.h"
 #include "ui/home/sessions_page.h"
 #include "ui/root/scope.h"
+#include "ui/settings/settings_page.h"
 #include "ui/snippets/snippet_actions.h"
 #include "ui/snippets/snippets_page.h"
 
@@ -27,11 +27,6 @@
 namespace mirun::ui {
 namespace {
 
-const QString settingsComingTitle = QStringLiteral("Settings will be here");
-const QString settingsComingText = QStringLiteral(
-    "Keepalive and connection timeout, terminal font size, command colours, the extra keys row, private keys, "
-    "trusted hosts, the app lock and this run's diagnostics.");
-
 HomePageFrame* snippetsFrame(SnippetsPage* list)
 {
     auto* page = new HomePageFrame(QStringLiteral("Snippets"), HomePageFrame::Brand::lockup);
@@ -42,12 +37,12 @@ HomePageFrame* snippetsFrame(SnippetsPage* list)
     return page;
 }
 
-HomePageFrame* placeholderTab(const QString& title, const QString& comingTitle, const QString& comingText)
+HomePageFrame* settingsFrame()
 {
-    auto* page = new HomePageFrame(title, HomePageFrame::Brand::lockup);
-    page->setObjectName(title.toLower() + QStringLiteral("Page"));
+    auto* page = new HomePageFrame(QStringLiteral("Settings"), HomePageFrame::Brand::lockup);
+    page->setObjectName(QStringLiteral("settingsPage"));
     page->content()->addSpacing(8);
-    page->content()->addWidget(new MessagePanel(comingTitle, comingText));
+    page->content()->addWidget(new SettingsPage);
     page->content()->addStretch(1);
     return page;
 }
@@ -58,7 +53,7 @@ Home::Home(QWidget* parent)
     : QWidget(parent), m_rail(new NavigationRail), m_bar(new NavigationBar), m_pages(new QStackedWidget),
       m_hosts(new HostsPage(this)), m_sessions(new SessionsPage(this)),
       m_snippetList(new SnippetsPage), m_snippets(snippetsFrame(m_snippetList)),
-      m_settings(placeholderTab(QStringLiteral("Settings"), settingsComingTitle, settingsComingText)),
+      m_settings(settingsFrame()),
       m_newSnippet(new QToolButton)
 {
     setObjectName(QStringLiteral("home"));
