@@ -47,7 +47,7 @@ void openLicenseText(QWidget* context, const LicenseEntry& entry)
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         return;
-    auto* page = new AppBarPage(entry.package);
+    AppBarPage* page = opaquePage(entry.package);
     page->setObjectName(QStringLiteral("licenseTextPage"));
     auto* text = new QPlainTextEdit;
     text->setObjectName(QStringLiteral("licenseText"));
@@ -69,7 +69,6 @@ AboutMirun::AboutMirun(QWidget* parent)
     , m_panel(new BrandPanel)
 {
     setObjectName(QStringLiteral("aboutMirun"));
-    setAttribute(Qt::WA_TranslucentBackground);
     m_licenses = new LinkRow(licensesTitle, AppIcon::description, [this] { openLicenses(this); });
     m_licenses->setObjectName(QStringLiteral("licensesRow"));
     auto* column = new QVBoxLayout(this);
@@ -86,7 +85,6 @@ LicensesPage::LicensesPage(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("licensesPage"));
-    setAttribute(Qt::WA_TranslucentBackground);
     const AppTheme& theme = appTheme();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);

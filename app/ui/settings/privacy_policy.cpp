@@ -67,7 +67,6 @@ PrivacyPolicy::PrivacyPolicy(QWidget* parent)
     , m_statement(new QLabel(statement()))
 {
     setObjectName(QStringLiteral("privacyPolicy"));
-    setAttribute(Qt::WA_TranslucentBackground);
     m_open->setObjectName(QStringLiteral("openPrivacyPolicy"));
     m_open->setCursor(Qt::PointingHandCursor);
     m_open->setIconSize(QSize(20, 20));

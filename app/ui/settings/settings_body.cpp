@@ -22,7 +22,6 @@ void persistSettings(Workspace* workspace)
 SettingsBody::SettingsBody(QWidget* parent)
     : QWidget(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     m_rebuild.setSingleShot(true);
     m_rebuild.setInterval(0);
     connect(&m_rebuild, &QTimer::timeout, this, [this] { rebuild(); });

@@ -15,6 +15,9 @@ class AppBarPage;
 // has no navigator (the body is deleted then).
 AppBarPage* _page(QWidget* context, const QString& title, QWidget* body);
 
+// A full page with a title bar that paints an opaque background in the window colour.
+AppBarPage* opaquePage(const QString& title);
+
 // The widest a settings column grows on a wide window.
 inline constexpr int settingsColumnWidth = 720;
 

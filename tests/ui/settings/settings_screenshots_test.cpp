@@ -55,10 +55,16 @@ protected:
 
     void save(const QString& page)
     {
+        // Pages that were left go now, as they would on the next turn of a running event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
         QTest::qWait(50);
         settle();
-        const QImage image = window->grab().toImage();
+        // Rendered onto the window colour: an offscreen grab leaves the see-through scrolled
+        // columns unpainted, which a real screen never shows.
+        QImage image(window->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor::fromRgba(ui::appTheme().palette.background));
+        window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(
             screenshotPath(QStringLiteral("settings-%1-%2").arg(page, GetParam().name))));
