@@ -15,6 +15,7 @@
 #include "support/sshd/sshd_server.h"
 #include "support/storage/memory_preferences_store.h"
 #include "support/storage/memory_secure_store.h"
+#include "ui/common/app_bar_page.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/form_dialog.h"
 #include "ui/common/navigator.h"
@@ -27,8 +28,11 @@
 #include "ui/root/mirun_app.h"
 #include "ui/settings/key_manager.h"
 #include "ui/settings/settings_page.h"
+#include "ui/settings/settings_route.h"
 #include "ui/settings/settings_rows.h"
+#include "ui/settings/terminal_preferences.h"
 #include "ui/settings/trusted_hosts_page.h"
+#include "ui/terminal/terminal_view.h"
 #include "ui/terminal_screen/terminal_screen.h"
 #include "ui/ui_test_window.h"
 
@@ -37,6 +41,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -189,6 +194,19 @@ TEST(SettingsEndToEnd, GeneratedPreferredKeyLogsInAndRemovingItFallsBackToTheSet
     for (ui::ModalRoute* route : app.navigator().modals())
         EXPECT_TRUE(route->isClosed()) << route->title().toStdString();
     ASSERT_TRUE(waitUntil([&] { return sessionText(*tab).contains(QLatin1Char('$')); }));
+
+    // A font size chosen in the terminal preferences reaches the open terminal at once.
+    auto* view = app.findChild<ui::TerminalView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->fontSize(), 20);
+    ui::AppBarPage* preferencesPage =
+        ui::_page(app.navigator().currentPage(), QStringLiteral("Terminal preferences"),
+                  new ui::TerminalPreferences);
+    ASSERT_NE(preferencesPage, nullptr);
+    auto* terminalPreferences = preferencesPage->findChild<ui::TerminalPreferences*>();
+    ASSERT_TRUE(waitUntil([&] { return terminalPreferences->fontSlider()->value() == 20; }));
+    terminalPreferences->fontSlider()->setValue(14);
+    EXPECT_TRUE(waitUntil([&] { return view->fontSize() == 14; }));
     closeSessions(app);
 
     // Remove the key: confirmed, it leaves the list, the preferred key and the server naming it.
