@@ -1,0 +1,37 @@
+#pragma once
+
+// The local file an upload sends, read in large chunks on Qt's thread pool. The next chunk is
+// read while the caller sends the current one, so the disk and the network overlap; at most
+// two chunks are held.
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QFile;
+
+namespace mirun {
+
+class LocalFileReader {
+public:
+    static constexpr qint64 kChunk = 8 * 1024 * 1024;
+
+    // Opens the file for reading (FileSystemError when it cannot) and notes its length.
+    static QCoro::Task<std::shared_ptr<LocalFileReader>> open(QString path);
+    ~LocalFileReader();
+
+    qint64 length() const { return m_length; }
+    // The next chunk; empty at the end of the file.
+    QCoro::Task<QByteArray> next();
+
+    LocalFileReader(std::shared_ptr<QFile> file, qint64 length);
+
+private:
+    std::shared_ptr<QFile> m_file;
+    qint64 m_length = 0;
+    std::optional<QCoro::Task<QByteArray>> m_ahead;
+};
+
+} // namespace mirun
