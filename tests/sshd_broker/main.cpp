@@ -3,7 +3,7 @@
 // server, which lives until that connection closes. Requests and replies are single lines;
 // texts travel as base64 so any byte survives.
 //
-//   start <settings>            ok <port> <fingerprint>
+//   start <settings> [<sftp>]   ok <port> <fingerprint>
 //   password <user>             ok <password>
 //   authorize <user> <line>     ok
 //   restart                     ok <port> <fingerprint>
@@ -95,7 +95,9 @@ QByteArray answer(std::unique_ptr<LocalSshd>& server, const QList<QByteArray>& w
 {
     const QByteArray& verb = words.value(0);
     if (verb == "start") {
-        server = std::make_unique<LocalSshd>(QString::fromUtf8(text(words.value(1))));
+        // The SFTP subsystem's command is optional: internal-sftp without options.
+        const QString sftp = words.size() > 2 ? QString::fromUtf8(text(words.value(2))) : QStringLiteral("internal-sftp");
+        server = std::make_unique<LocalSshd>(QString::fromUtf8(text(words.value(1))), sftp);
         return endpoint(*server);
     }
     if (verb == "password")

@@ -1,6 +1,8 @@
 #include "support/sftp/local_sftp_server.h"
 
 #include "core/sftp/protocol/sftp_failure.h"
+#include "core/sftp/protocol/sftp_packet_reader.h"
+#include "core/sftp/protocol/sftp_packet_writer.h"
 #include "core/sftp/sftp_engine_link.h"
 #include "support/await.h"
 
@@ -86,6 +88,24 @@ void LocalSftpServer::kill()
 
 void LocalSftpServer::send(QByteArray bytes)
 {
+    // The engine sends one whole packet per call.
+    if (m_refusal && bytes.size() >= 9) {
+        SftpPacketReader reader(QByteArrayView(bytes).sliced(4));
+        const quint8 type = reader.u8();
+        const quint32 id = type == 1 ? 0 : reader.u32();
+        if (const std::optional<quint32> code =
+                m_refusal(type, QByteArrayView(bytes).sliced(bytes.size() - reader.remaining()))) {
+            const QByteArray reply = SftpPacketWriter(101)
+                                         .u32(id)
+                                         .u32(*code)
+                                         .string(QByteArray("refused"))
+                                         .string(QByteArray())
+                                         .take();
+            QMetaObject::invokeMethod(
+                this, [this, reply] { m_engine->receive(reply); }, Qt::QueuedConnection);
+            return;
+        }
+    }
     if (m_process.state() == QProcess::Running)
         m_process.write(bytes);
 }

@@ -12,7 +12,9 @@
 #include <QObject>
 #include <QProcess>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace mirun::test {
 
@@ -28,6 +30,12 @@ public:
     // The server process dies without a goodbye.
     void kill();
 
+    // A filter between client and server: for each request (its type and the bytes after its
+    // id) it may answer with a status code instead of passing the request on, as a server would
+    // that refuses it.
+    using Refusal = std::function<std::optional<quint32>(quint8 type, QByteArrayView body)>;
+    void refuse(Refusal refusal) { m_refusal = std::move(refusal); }
+
     void send(QByteArray bytes) override;
     qint64 queuedBytes() const override;
 
@@ -36,6 +44,7 @@ private:
     QProcess m_process;
     std::unique_ptr<SftpEngine> m_engine;
     std::shared_ptr<Link> m_link;
+    Refusal m_refusal;
 };
 
 } // namespace mirun::test

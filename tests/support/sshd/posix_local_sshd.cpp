@@ -199,7 +199,8 @@ QString LocalSshd::password(const QString& user)
     fail(QStringLiteral("no password for %1").arg(user));
 }
 
-LocalSshd::LocalSshd(QString extraSettings) : m_extraSettings(std::move(extraSettings))
+LocalSshd::LocalSshd(QString extraSettings, QString sftpSubsystem)
+    : m_extraSettings(std::move(extraSettings)), m_sftpSubsystem(std::move(sftpSubsystem))
 {
     ensureMachineSetup();
     if (!m_dir.isValid())
@@ -253,8 +254,8 @@ void LocalSshd::writeConfig()
         "KbdInteractiveAuthentication yes\n"
         "AuthorizedKeysFile %2/authorized_keys/%u\n"
         "AllowUsers mirun-pw mirun-kbd mirun-key\n"
-        "Subsystem sftp internal-sftp\n"
-        "%3"
+        "Subsystem sftp %3\n"
+        "%4"
         "Match User mirun-pw\n"
         "  AuthenticationMethods password\n"
         "Match User mirun-kbd\n"
@@ -262,7 +263,7 @@ void LocalSshd::writeConfig()
         "Match User mirun-key\n"
         "  AuthenticationMethods publickey\n")
         .arg(m_port)
-        .arg(m_dir.path(), m_extraSettings);
+        .arg(m_dir.path(), m_sftpSubsystem, m_extraSettings);
     writeFile(m_dir.filePath(QStringLiteral("sshd_config")), config.toUtf8(),
         QFile::ReadOwner | QFile::WriteOwner);
 }

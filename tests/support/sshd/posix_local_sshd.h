@@ -23,8 +23,8 @@ namespace mirun::test {
 class LocalSshd {
 public:
     // Starts the server; throws std::runtime_error when it cannot. Extra settings (whole
-    // sshd_config lines) apply to every account.
-    explicit LocalSshd(QString extraSettings = {});
+    // sshd_config lines) apply to every account; the SFTP subsystem's command may carry options.
+    explicit LocalSshd(QString extraSettings = {}, QString sftpSubsystem = QStringLiteral("internal-sftp"));
     ~LocalSshd();
     LocalSshd(const LocalSshd&) = delete;
     LocalSshd& operator=(const LocalSshd&) = delete;
@@ -69,6 +69,7 @@ private:
     void signalAll(int signal) const;
 
     QString m_extraSettings;
+    QString m_sftpSubsystem;
     QTemporaryDir m_dir;
     quint16 m_port = 0;
     pid_t m_pid = -1;

@@ -8,8 +8,8 @@ public:
     using LocalSshd::LocalSshd;
 };
 
-SshdServer::SshdServer(QString extraSettings)
-    : m_backend(std::make_unique<Backend>(std::move(extraSettings)))
+SshdServer::SshdServer(QString extraSettings, QString sftpSubsystem)
+    : m_backend(std::make_unique<Backend>(std::move(extraSettings), std::move(sftpSubsystem)))
 {}
 
 SshdServer::~SshdServer() = default;

@@ -114,10 +114,11 @@ private:
     mutable QByteArray m_pending;
 };
 
-SshdServer::SshdServer(QString extraSettings)
+SshdServer::SshdServer(QString extraSettings, QString sftpSubsystem)
     : m_backend(std::make_unique<Backend>())
 {
-    m_backend->takeEndpoint(m_backend->ask("start " + encoded(extraSettings)));
+    m_backend->takeEndpoint(
+        m_backend->ask("start " + encoded(extraSettings) + ' ' + encoded(sftpSubsystem)));
 }
 
 SshdServer::~SshdServer() = default;
