@@ -3,9 +3,14 @@
 #include "core/sftp/protocol/sftp_engine.h"
 #include "core/sftp/protocol/sftp_failure.h"
 #include "core/sftp/sftp_engine_link.h"
+#include "core/sftp/sftp_io_channel.h"
+#include "core/sftp/ssh_sftp_link.h"
 #include "core/ssh/cross_thread_reply.h"
+#include "core/ssh/ssh_connection.h"
+#include "core/ssh/ssh_io_worker.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 
 namespace mirun {
 
@@ -35,6 +40,51 @@ SftpClient::SftpClient(std::shared_ptr<SftpEngineLink> link, SftpServerInfo info
 SftpClient::~SftpClient()
 {
     close();
+}
+
+namespace {
+
+QCoro::Task<std::unique_ptr<SftpClient>> startedClient(QPointer<SshConnection> connection,
+                                                       std::shared_ptr<SftpEngineLink> link,
+                                                       CrossThreadReply<SftpServerInfo> started)
+{
+    // A connection that ends before the server answered fails the greeting at once.
+    const QMetaObject::Connection watch =
+        QObject::connect(connection, &SshConnection::closed, [started] { started.fail(ended()); });
+    std::exception_ptr failure;
+    std::optional<SftpServerInfo> info;
+    try {
+        info = co_await started.future();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QObject::disconnect(watch);
+    if (failure) {
+        link->close();
+        std::rethrow_exception(failure);
+    }
+    auto client = std::make_unique<SftpClient>(link, std::move(*info));
+    if (!connection || connection->isClosed())
+        client->linkEnded();
+    else
+        QObject::connect(connection, &SshConnection::closed, client.get(), &SftpClient::linkEnded);
+    co_return client;
+}
+
+} // namespace
+
+QCoro::Task<std::unique_ptr<SftpClient>> SftpClient::open(SshConnection& connection)
+{
+    const quint64 id = connection.newChannelId();
+    const std::shared_ptr<SshWorkerLink> workerLink = connection.workerLink();
+    CrossThreadReply<SftpServerInfo> started;
+    const bool posted =
+        !connection.isClosed() && workerLink->post([id, started](SshIoWorker& worker) {
+            worker.addChannel(std::make_unique<SftpIoChannel>(worker, id, started));
+        });
+    if (!posted)
+        started.fail(ended());
+    return startedClient(&connection, std::make_shared<SshSftpLink>(workerLink, id), started);
 }
 
 // Not a coroutine itself: GCC 12 may destroy a temporary of a co_await expression twice, so the

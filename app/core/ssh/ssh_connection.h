@@ -61,13 +61,17 @@ public:
     void close();
     bool isClosed() const { return m_closed; }
 
+    // For channel kinds served outside this class (the SFTP client): a new channel id and the
+    // way to the I/O thread.
+    quint64 newChannelId() { return m_nextChannel++; }
+    const std::shared_ptr<SshWorkerLink>& workerLink() const { return m_link; }
+
 signals:
     // The connection ended: closed here, by the server, or lost. Emitted once.
     void closed();
 
 private:
-    template <typename T, typename Request>
-    QCoro::Task<T> request(Request request);
+    template <typename T, typename Request> QCoro::Task<T> request(Request request);
     void onConnectionEnded();
 
     SshTarget m_target;

@@ -388,3 +388,6 @@ TEST_P(SftpTransfersTest, LostConnectionMidUploadLeavesTheDestinationUntouched)
 INSTANTIATE_TEST_SUITE_P(Pipe, SftpTransfersTest,
                          ::testing::Values(std::make_pair(SiteKind::pipe, true),
                                            std::make_pair(SiteKind::pipe, false)));
+INSTANTIATE_TEST_SUITE_P(Sshd, SftpTransfersTest,
+                         ::testing::Values(std::make_pair(SiteKind::sshd, true),
+                                           std::make_pair(SiteKind::sshd, false)));

@@ -178,3 +178,4 @@ TEST_P(SftpClientTest, OperationsFailOnceTheConnectionIsGone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipe, SftpClientTest, ::testing::Values(SiteKind::pipe));
+INSTANTIATE_TEST_SUITE_P(Sshd, SftpClientTest, ::testing::Values(SiteKind::sshd));

@@ -1,15 +1,14 @@
 #include "support/net/delaying_proxy.h"
 
 #include <arpa/inet.h>
+#include <deque>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <deque>
-#include <stdexcept>
 #include <vector>
 
 namespace mirun::test {
@@ -44,16 +43,18 @@ void nonBlocking(int fd)
 } // namespace
 
 DelayingProxy::DelayingProxy(quint16 targetPort, std::chrono::milliseconds oneWayDelay)
-    : m_targetPort(targetPort), m_delay(oneWayDelay)
+    : m_targetPort(targetPort)
+    , m_delay(oneWayDelay)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_listener, 16) != 0
-        || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (m_listener < 0 ||
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 16) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("the delaying proxy cannot listen");
     m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { accept(); });
@@ -113,11 +114,14 @@ void DelayingProxy::relay(int client)
                 if (outgoing.pieces.front().due <= now)
                     polls[i].events |= POLLOUT;
                 else
-                    timeout = std::min<int>(timeout,
-                        int(std::chrono::ceil<std::chrono::milliseconds>(outgoing.pieces.front().due - now).count()));
+                    timeout =
+                        std::min<int>(timeout, int(std::chrono::ceil<std::chrono::milliseconds>(
+                                                       outgoing.pieces.front().due - now)
+                                                       .count()));
             }
         }
-        if (pipes[0].readerDone && pipes[1].readerDone && pipes[0].pieces.empty() && pipes[1].pieces.empty())
+        if (pipes[0].readerDone && pipes[1].readerDone && pipes[0].pieces.empty() &&
+            pipes[1].pieces.empty())
             break;
         if (::poll(polls, 2, timeout) < 0)
             break;
@@ -125,7 +129,9 @@ void DelayingProxy::relay(int client)
             if (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t got = ::read(fds[i], buffer.data(), buffer.size());
                 if (got > 0) {
-                    pipes[i].pieces.push_back({Clock::now() + m_delay, std::vector<char>(buffer.begin(), buffer.begin() + got)});
+                    pipes[i].pieces.push_back(
+                        {Clock::now() + m_delay,
+                         std::vector<char>(buffer.begin(), buffer.begin() + got)});
                     pipes[i].queued += std::size_t(got);
                 } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
                     pipes[i].readerDone = true;
@@ -134,7 +140,8 @@ void DelayingProxy::relay(int client)
             Pipe& outgoing = pipes[1 - i];
             while (!outgoing.pieces.empty() && outgoing.pieces.front().due <= Clock::now()) {
                 Pipe::Piece& piece = outgoing.pieces.front();
-                const ssize_t put = ::write(fds[i], piece.bytes.data() + piece.sent, piece.bytes.size() - piece.sent);
+                const ssize_t put = ::write(fds[i], piece.bytes.data() + piece.sent,
+                                            piece.bytes.size() - piece.sent);
                 if (put < 0) {
                     if (errno != EAGAIN && errno != EINTR)
                         broken = true;
