@@ -15,9 +15,9 @@ MIRUN_BUILD_PACKAGES=(
 MIRUN_BENCH_PACKAGES=(libvterm-dev)
 # What running it needs besides: a display (Xvfb when there is none) and the Secret Service.
 MIRUN_RUN_PACKAGES=(xvfb xauth gnome-keyring dbus dbus-x11 fonts-dejavu-core gsettings-desktop-schemas)
-# What the tests need besides: a real OpenSSH server, tmux, the keyring and a headless X server;
+# What the tests need besides: a real OpenSSH server (and its sftp-server), tmux, the keyring and a headless X server;
 # a small CJK face so the terminal screenshots show wide characters rather than boxes.
-MIRUN_TEST_PACKAGES=(openssh-server openssh-client tmux gnome-keyring dbus dbus-x11 xvfb xauth
+MIRUN_TEST_PACKAGES=(openssh-server openssh-sftp-server openssh-client tmux gnome-keyring dbus dbus-x11 xvfb xauth
   procps iproute2 fonts-dejavu-core fonts-wqy-microhei x11-utils gsettings-desktop-schemas)
 
 mirun_as_root() {
