@@ -96,7 +96,8 @@ QByteArray answer(std::unique_ptr<LocalSshd>& server, const QList<QByteArray>& w
     const QByteArray& verb = words.value(0);
     if (verb == "start") {
         // The SFTP subsystem's command is optional: internal-sftp without options.
-        const QString sftp = words.size() > 2 ? QString::fromUtf8(text(words.value(2))) : QStringLiteral("internal-sftp");
+        const QString sftp = words.size() > 2 ? QString::fromUtf8(text(words.value(2)))
+                                              : QStringLiteral("internal-sftp");
         server = std::make_unique<LocalSshd>(QString::fromUtf8(text(words.value(1))), sftp);
         return endpoint(*server);
     }

@@ -24,7 +24,8 @@ class LocalSshd {
 public:
     // Starts the server; throws std::runtime_error when it cannot. Extra settings (whole
     // sshd_config lines) apply to every account; the SFTP subsystem's command may carry options.
-    explicit LocalSshd(QString extraSettings = {}, QString sftpSubsystem = QStringLiteral("internal-sftp"));
+    explicit LocalSshd(QString extraSettings = {},
+                       QString sftpSubsystem = QStringLiteral("internal-sftp"));
     ~LocalSshd();
     LocalSshd(const LocalSshd&) = delete;
     LocalSshd& operator=(const LocalSshd&) = delete;

@@ -19,7 +19,8 @@ public:
     // Starts the server; throws std::runtime_error when it cannot. Extra settings (whole
     // sshd_config lines) apply to every account. The SFTP subsystem's command may carry options
     // ("internal-sftp -P posix-rename" hides that extension).
-    explicit SshdServer(QString extraSettings = {}, QString sftpSubsystem = QStringLiteral("internal-sftp"));
+    explicit SshdServer(QString extraSettings = {},
+                        QString sftpSubsystem = QStringLiteral("internal-sftp"));
     ~SshdServer();
     SshdServer(const SshdServer&) = delete;
     SshdServer& operator=(const SshdServer&) = delete;
