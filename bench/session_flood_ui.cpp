@@ -99,7 +99,7 @@ struct ShownTab {
         QPointer<SessionTab> guard(tab);
         view.setForegroundSource([guard](Row first, Row last) {
             return guard ? guard->terminal().commandColors().desktopVisible(first, last)
-                         : RowColors();
+                         : ui::RowColors();
         });
         view.setTextInput([guard](const QString& text) {
             if (guard)
