@@ -254,6 +254,12 @@ void SessionBook::ended(SessionTab* tab, int generation)
 {
     if (!tab || tab->generation() != generation || !owns(tab))
         return;
+    // A shell that went with its connection (lost, hung, closed by the server) did not log out:
+    // the tab keeps the reason.
+    if (const std::exception_ptr failure = tab->m_session ? tab->m_session->failure() : nullptr) {
+        fail(tab, generation, failure);
+        return;
+    }
     tab->disconnect();
     tab->m_status = SessionStatus::offline;
     tab->m_error = nullptr;

@@ -61,6 +61,12 @@ bool CommandIoChannel::step()
     }
     if (ssh_channel_is_closed(channel) && ssh_channel_poll(channel, 0) <= 0 &&
         ssh_channel_poll(channel, 1) <= 0) {
+        // A channel also reads as closed once its connection is gone: the command's end is unknown.
+        if (!ssh_is_connected(m_worker.session())) {
+            fail(std::make_exception_ptr(
+                SocketFailure(QString::fromUtf8(ssh_get_error(m_worker.session())))));
+            return false;
+        }
         const int exitStatus = ssh_channel_get_exit_status(channel);
         if (exitStatus >= 0)
             m_result.exitStatus = exitStatus;
@@ -76,7 +82,8 @@ bool CommandIoChannel::hasPendingWork() const
 {
     ssh_channel channel = m_opening.handle();
     return m_opening.isOpen() &&
-           (ssh_channel_poll(channel, 0) > 0 || ssh_channel_poll(channel, 1) > 0);
+           (ssh_channel_poll(channel, 0) > 0 || ssh_channel_poll(channel, 1) > 0 ||
+            ssh_channel_is_closed(channel));
 }
 
 void CommandIoChannel::close()

@@ -11,18 +11,25 @@ namespace mirun {
 Keepalive::Keepalive(SshIoWorker& worker, std::chrono::seconds interval)
     : m_worker(worker)
 {
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { step(); });
-    m_timer.start(interval);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        // Queued: either may end the connection, and with it this keepalive and its timer.
+        if (step())
+            QMetaObject::invokeMethod(&m_worker, &SshIoWorker::pump, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(&m_worker, &SshIoWorker::serverSilent, Qt::QueuedConnection);
+    });
+    m_timer.start(std::chrono::duration_cast<std::chrono::milliseconds>(interval));
 }
 
-void Keepalive::step()
+bool Keepalive::step()
 {
+    if (++m_silentIntervals > kMaxSilentIntervals)
+        return false;
     // Non-blocking, the library keeps a keepalive's reply pending until its next global request:
     // the first call settles the previous keepalive, the second sends the new one.
     ssh_send_keepalive(m_worker.session());
     ssh_send_keepalive(m_worker.session());
-    // Queued: serving may end the connection, and with it this keepalive and its timer.
-    QMetaObject::invokeMethod(&m_worker, &SshIoWorker::pump, Qt::QueuedConnection);
+    return true;
 }
 
 } // namespace mirun

@@ -108,11 +108,12 @@ void SshChannel::flushPending()
         emit errorOutput(std::exchange(m_pendingErrorOutput, {}));
 }
 
-void SshChannel::end(int exitStatus)
+void SshChannel::end(int exitStatus, std::exception_ptr failure)
 {
     if (m_done)
         return;
     m_done = true;
+    m_failure = std::move(failure);
     if (exitStatus >= 0)
         m_exitStatus = exitStatus;
     emit done();

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,9 @@ public:
     bool isDone() const { return m_done; }
     // The command's exit status once done, when the server reported one.
     std::optional<int> exitStatus() const { return m_exitStatus; }
+    // Why the channel ended when its connection ended under it (lost, timed out, closed by the
+    // server); null when it ended by itself or was closed here.
+    std::exception_ptr failure() const { return m_failure; }
 
 signals:
     void output(QByteArray bytes);
@@ -60,7 +64,7 @@ private:
 
     friend class SshConnection;
     void deliver(const QByteArray& bytes, bool isErrorStream);
-    void end(int exitStatus);
+    void end(int exitStatus, std::exception_ptr failure = nullptr);
 
     std::shared_ptr<SshWorkerLink> m_link;
     quint64 m_id;
@@ -68,6 +72,7 @@ private:
     bool m_paced = false;
     qint64 m_unacknowledged = 0; // paced output emitted and not yet taken
     std::optional<int> m_exitStatus;
+    std::exception_ptr m_failure;
 };
 
 } // namespace mirun

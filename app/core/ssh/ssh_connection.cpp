@@ -55,9 +55,9 @@ SshConnection::SshConnection(SshTarget target, QObject* parent)
         Qt::QueuedConnection);
     connect(
         worker, &SshIoWorker::channelEnded, this,
-        [this](quint64 id, int exitStatus) {
+        [this](quint64 id, int exitStatus, const std::exception_ptr& failure) {
             if (SshChannel* channel = m_channels.take(id))
-                channel->end(exitStatus);
+                channel->end(exitStatus, failure);
         },
         Qt::QueuedConnection);
     connect(worker, &SshIoWorker::connectionEnded, this, &SshConnection::onConnectionEnded,
@@ -189,6 +189,11 @@ QCoro::Task<ExecResult> SshConnection::run(QByteArray command)
                                    SshIoWorker& worker, CrossThreadReply<ExecResult> reply) {
         worker.addChannel(std::make_unique<CommandIoChannel>(worker, id, command, reply));
     });
+}
+
+void SshConnection::setOutputQueueLimit(qint64 bytes)
+{
+    m_link->maxUndelivered = bytes;
 }
 
 void SshConnection::close()

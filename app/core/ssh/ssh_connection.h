@@ -57,6 +57,9 @@ public:
     // Runs a command without a pseudo-terminal to its end: output, error output, exit status.
     QCoro::Task<ExecResult> run(QByteArray command);
 
+    // How much channel output may wait for the UI thread before reading pauses.
+    void setOutputQueueLimit(qint64 bytes);
+
     // Closes at once: waiting operations fail with ConnectionClosed, channels end.
     void close();
     bool isClosed() const { return m_closed; }

@@ -184,8 +184,21 @@ void SshIoWorker::watchSocket()
     const socket_t fd = ssh_get_fd(m_session.get());
     m_readNotifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
     m_writeNotifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Write, this);
-    connect(m_readNotifier, &QSocketNotifier::activated, this, &SshIoWorker::pump);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &SshIoWorker::socketReadable);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &SshIoWorker::pump);
+}
+
+void SshIoWorker::socketReadable()
+{
+    if (m_keepalive)
+        m_keepalive->heard();
+    pump();
+}
+
+void SshIoWorker::serverSilent()
+{
+    finish(QStringLiteral("The server stopped answering"),
+           std::make_exception_ptr(ConnectionTimedOut(QStringLiteral("Keepalive"))));
 }
 
 void SshIoWorker::updateNotifiers()

@@ -68,6 +68,8 @@ public:
     void shutdown();
     // Serves whatever can progress now (also called when reading may resume).
     void pump();
+    // The keepalive heard nothing for too long: the link is lost.
+    void serverSilent();
 
     // For the channels and the keepalive.
     ssh_session_struct* session() const { return m_session.get(); }
@@ -75,8 +77,9 @@ public:
 
 signals:
     void channelOutput(quint64 id, QByteArray bytes, bool isErrorStream);
-    // exitStatus is -1 when the channel ended without one.
-    void channelEnded(quint64 id, int exitStatus);
+    // exitStatus is -1 when the channel ended without one. failure says why the channel ended
+    // with its connection (lost, timed out, closed by the server); null when it ended by itself.
+    void channelEnded(quint64 id, int exitStatus, std::exception_ptr failure);
     void connectionEnded(QString reason);
 
 private:
@@ -93,6 +96,7 @@ private:
 
     void configure();
     void watchSocket();
+    void socketReadable();
     void updateNotifiers();
     bool stepNegotiation();
     bool stepAuthentication();

@@ -25,7 +25,7 @@ struct SshWorkerLink {
     std::atomic<qint64> undelivered{0};
     std::atomic_bool readingPaused{false};
     // The pause threshold; tests lower it.
-    qint64 maxUndelivered = kMaxUndelivered;
+    std::atomic<qint64> maxUndelivered{kMaxUndelivered};
 
     // Runs the function on the I/O thread; false when the worker is already gone.
     bool post(std::function<void(SshIoWorker&)> function);

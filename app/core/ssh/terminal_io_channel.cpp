@@ -65,8 +65,12 @@ bool TerminalIoChannel::step()
         return true;
     SshWorkerLink& link = m_worker.link();
     if (link.undelivered.load() > link.maxUndelivered) {
+        // The flag goes up before the second look: a drain between a look and the flag would
+        // otherwise see no flag to clear, send no wake-up, and leave reading paused for good.
         link.readingPaused = true;
-        return true;
+        if (link.undelivered.load() > link.maxUndelivered)
+            return true;
+        link.readingPaused = false;
     }
     for (const bool errorStream : {false, true}) {
         QByteArray batch(kBatchBytes, Qt::Uninitialized);
@@ -87,33 +91,51 @@ bool TerminalIoChannel::step()
     }
     if (ssh_channel_is_closed(channel) && ssh_channel_poll(channel, 0) <= 0 &&
         ssh_channel_poll(channel, 1) <= 0) {
-        emit m_worker.channelEnded(id(), ssh_channel_get_exit_status(channel));
+        if (!ssh_is_connected(m_worker.session()))
+            return lost();
+        emit m_worker.channelEnded(id(), ssh_channel_get_exit_status(channel), nullptr);
         m_opening.release();
         return false;
     }
     return true;
 }
 
+// A channel also reads as closed once its connection is gone; that is no end of the shell.
+bool TerminalIoChannel::lost()
+{
+    fail(std::make_exception_ptr(
+        SocketFailure(QString::fromUtf8(ssh_get_error(m_worker.session())))));
+    return false;
+}
+
 bool TerminalIoChannel::hasPendingWork() const
 {
     ssh_channel channel = m_opening.handle();
+    // The end counts too: a close that a flush took in would otherwise wait for a socket event
+    // that never comes.
     return m_opening.isOpen() && m_reading &&
-           (ssh_channel_poll(channel, 0) > 0 || ssh_channel_poll(channel, 1) > 0);
+           (ssh_channel_poll(channel, 0) > 0 || ssh_channel_poll(channel, 1) > 0 ||
+            ssh_channel_is_closed(channel));
 }
 
 void TerminalIoChannel::close()
 {
     m_opening.close();
-    fail(std::make_exception_ptr(ConnectionClosed()));
+    settle(std::make_exception_ptr(ConnectionClosed()), nullptr);
 }
 
 void TerminalIoChannel::fail(std::exception_ptr failure)
 {
+    settle(failure, failure);
+}
+
+void TerminalIoChannel::settle(std::exception_ptr replyFailure, std::exception_ptr endFailure)
+{
     if (m_opened)
-        m_opened->fail(failure);
+        m_opened->fail(replyFailure);
     m_opened.reset();
     if (m_opening.isOpen())
-        emit m_worker.channelEnded(id(), -1);
+        emit m_worker.channelEnded(id(), -1, endFailure);
     m_opening.release();
 }
 

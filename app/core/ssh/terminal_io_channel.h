@@ -33,6 +33,8 @@ public:
 
 private:
     bool failed();
+    bool lost();
+    void settle(std::exception_ptr replyFailure, std::exception_ptr endFailure);
 
     SshIoWorker& m_worker;
     ChannelOpening m_opening;

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace mirun;
@@ -102,6 +104,43 @@ TEST(SessionBook, ShellThatEndsLeavesTheTabOfflineWithoutAnError)
     EXPECT_EQ(connectionBannerText(tab->error()), QStringLiteral("Shell disconnected"));
     EXPECT_EQ(tab->client(), nullptr);
     EXPECT_EQ(f.log.last(), QStringLiteral("connectionClosed"));
+}
+
+// A shell that goes with its connection did not log out: the tab keeps why, and the banner says
+// so instead of "Shell disconnected".
+TEST(SessionBook, LostOrHungConnectionLeavesTheTabOfflineWithItsFailure)
+{
+    struct Case {
+        const char* name;
+        int keepaliveSeconds;
+        std::function<void(SshdServer&)> breakLink;
+    };
+    const Case cases[] = {
+        {"server killed", 0, [](SshdServer& server) { server.dropConnections(); }},
+        // Nothing arrives and nothing is refused: only the unanswered keepalives tell.
+        {"server frozen", 1, [](SshdServer& server) { server.freeze(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SshdServer server;
+        PasswordDialer dialer(server, c.keepaliveSeconds);
+        QStringList log;
+        SessionBook book(dialer, [&log](Diagnostic kind) { log.append(diagnosticName(kind)); },
+                         [] { return 20; });
+        Host host{QStringLiteral("00000000000000aa"),
+                  Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
+        SessionTab* tab = book.add(host);
+        ASSERT_TRUE(waitUntil([&] { return tab->status() == SessionStatus::online; }));
+
+        c.breakLink(server);
+
+        ASSERT_TRUE(waitUntil([&] { return tab->status() == SessionStatus::offline; }));
+        server.thaw();
+        ASSERT_TRUE(tab->error());
+        EXPECT_EQ(connectionBannerText(tab->error()),
+                  QStringLiteral("Server unreachable. Check the address, port and network."));
+        EXPECT_EQ(log.last(), QStringLiteral("connectionFailed"));
+    }
 }
 
 TEST(SessionBook, TmuxIsNewThenReattachedAfterADropThenNewAfterTheServerLostIt)

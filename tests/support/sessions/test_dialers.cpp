@@ -6,17 +6,20 @@
 
 namespace mirun::test {
 
-QCoro::Task<std::unique_ptr<SshConnection>> UnreachableDialer::dial(Host, std::shared_ptr<ConnectAttempt>)
+QCoro::Task<std::unique_ptr<SshConnection>> UnreachableDialer::dial(Host,
+                                                                    std::shared_ptr<ConnectAttempt>)
 {
     throw SocketFailure(QStringLiteral("Connection refused"));
     co_return std::unique_ptr<SshConnection>();
 }
 
-QCoro::Task<std::unique_ptr<SshConnection>> PasswordDialer::dial(Host host, std::shared_ptr<ConnectAttempt> attempt)
+QCoro::Task<std::unique_ptr<SshConnection>>
+PasswordDialer::dial(Host host, std::shared_ptr<ConnectAttempt> attempt)
 {
     ++dials;
     auto client = std::make_unique<SshConnection>(
-        SshTarget{host.endpoint.host(), quint16(host.endpoint.port()), host.endpoint.username(), 0});
+        SshTarget{host.endpoint.host(), quint16(host.endpoint.port()), host.endpoint.username(),
+                  m_keepaliveSeconds});
     attempt->setClient(client.get());
     co_await client->openSocket();
     co_await client->negotiate();

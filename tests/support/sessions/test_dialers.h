@@ -12,20 +12,27 @@ class SshdServer;
 
 class UnreachableDialer : public SessionDialer {
 public:
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override;
+    QCoro::Task<std::unique_ptr<SshConnection>>
+    dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override;
 };
 
 // Counts its dials.
 class PasswordDialer : public SessionDialer {
 public:
-    explicit PasswordDialer(const SshdServer& server) : m_server(server) {}
+    // keepaliveSeconds 0 sends no keepalives.
+    explicit PasswordDialer(const SshdServer& server, int keepaliveSeconds = 0)
+        : m_server(server)
+        , m_keepaliveSeconds(keepaliveSeconds)
+    {}
 
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override;
+    QCoro::Task<std::unique_ptr<SshConnection>>
+    dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override;
 
     int dials = 0;
 
 private:
     const SshdServer& m_server;
+    int m_keepaliveSeconds;
 };
 
 } // namespace mirun::test
