@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "core/ssh/connection_threads.h"
 #include "core/storage/workspace.h"
 #include "platform/platform_services.h"
 #include "platform/platform_stores.h"
@@ -51,6 +52,14 @@ std::unique_ptr<QWidget> createApplicationView(const QByteArrayList& arguments)
         return reader;
     }();
     ui::setSystemTextScale(textScale->factor());
+    // Connection threads end before the application does, whichever way it quits; a window
+    // closed first has already disposed its sessions.
+    static const bool joinOnQuit = [application] {
+        QObject::connect(application, &QCoreApplication::aboutToQuit,
+                         [] { ConnectionThreads::joinAll(ConnectionThreads::quitDeadline()); });
+        return true;
+    }();
+    Q_UNUSED(joinOnQuit);
     ui::applyAppTheme(*application);
     // Windows and Linux desktops have no system bars to style.
 

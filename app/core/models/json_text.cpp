@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace mirun::json {
 
 std::string utf8(const QString& text)
@@ -39,8 +43,26 @@ QString compact(const Json& value)
 
 Json parse(const QString& text, const QString& document)
 {
+    // Two members of one object with the same name would load with the last one winning,
+    // silently dropping the first (a trailing "hosts":[] empties the host list): refused.
+    std::vector<std::set<std::string>> names;
+    QString duplicate;
+    const Json::parser_callback_t noDuplicates = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start)
+            names.emplace_back();
+        else if (event == Json::parse_event_t::object_end && !names.empty())
+            names.pop_back();
+        else if (event == Json::parse_event_t::key && !names.empty()
+                 && !names.back().insert(parsed.get<std::string>()).second && duplicate.isNull())
+            duplicate = QString::fromStdString(parsed.get<std::string>());
+        return true;
+    };
     try {
-        return Json::parse(utf8(text));
+        Json parsed = Json::parse(utf8(text), noDuplicates);
+        if (!duplicate.isNull())
+            throw DocumentError(
+                QStringLiteral("%1 holds the member \"%2\" twice.").arg(document, duplicate));
+        return parsed;
     } catch (const nlohmann::json::exception& error) {
         throw DocumentError(QStringLiteral("%1 is not valid JSON (%2).")
                                 .arg(document, QString::fromUtf8(error.what())));

@@ -2,10 +2,17 @@
 
 #include "core/models/json_text.h"
 
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 namespace mirun {
+
+Q_LOGGING_CATEGORY(lcStoredSettings, "mirun.storage")
 
 namespace {
 
@@ -14,20 +21,35 @@ namespace {
 constexpr int desktopFontDefault = 20;
 constexpr double oldDefaultFontSize = 14.0;
 
-int readInteger(const json::ObjectReader& reader, const char* key, int fallback)
+// The ranges the settings allow; a stored value outside them is pulled back in and logged.
+constexpr int kMinKeepalive = 0;
+constexpr int kMaxKeepalive = 600;
+constexpr int kMinTimeout = 3;
+constexpr int kMaxTimeout = 180;
+constexpr double kMinFontSize = 10.0;
+constexpr double kMaxFontSize = 28.0;
+
+template <typename T> T clamped(const char* key, T value, T low, T high)
+{
+    const T repaired = std::clamp(value, low, high);
+    if (repaired != value)
+        qCWarning(lcStoredSettings) << "stored" << key << value << "is outside" << low << "to" << high
+                                 << "- using" << repaired;
+    return repaired;
+}
+
+// Any whole number is accepted and clamped: a huge or negative count of seconds must neither
+// overflow a conversion to milliseconds nor make a timer that never fires.
+int readSeconds(const json::ObjectReader& reader, const char* key, int fallback, int low, int high)
 {
     if (!reader.has(key))
         return fallback;
     const json::Json& value = *reader.find(key);
-    if (value.is_number_integer() && !value.is_number_unsigned()) {
-        const auto number = value.get<std::int64_t>();
-        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
-            return static_cast<int>(number);
-    } else if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
-            return static_cast<int>(number);
-    }
+    if (value.is_number_unsigned())
+        return clamped<std::uint64_t>(key, value.get<std::uint64_t>(), std::uint64_t(low),
+                                      std::uint64_t(high));
+    if (value.is_number_integer())
+        return int(clamped<std::int64_t>(key, value.get<std::int64_t>(), low, high));
     reader.fail(key, "a whole number of seconds");
 }
 
@@ -64,8 +86,9 @@ Preferences Preferences::fromJson(const nlohmann::ordered_json& object)
     const json::ObjectReader reader(object, QStringLiteral("The settings"));
     Preferences preferences;
 
-    preferences.keepalive = readInteger(reader, "keepalive", preferences.keepalive);
-    preferences.timeout = readInteger(reader, "timeout", preferences.timeout);
+    preferences.keepalive =
+        readSeconds(reader, "keepalive", preferences.keepalive, kMinKeepalive, kMaxKeepalive);
+    preferences.timeout = readSeconds(reader, "timeout", preferences.timeout, kMinTimeout, kMaxTimeout);
 
     if (reader.has("fontSize")) {
         const json::Json& value = *reader.find("fontSize");
@@ -74,8 +97,10 @@ Preferences Preferences::fromJson(const nlohmann::ordered_json& object)
         const double size = value.get<double>();
         // Only presence matters: the member's value carries no setting.
         const bool currentFormat = reader.find("desktopFontDefault") != nullptr;
+        if (!std::isfinite(size))
+            reader.fail("fontSize", "a number");
         if (currentFormat || size != oldDefaultFontSize)
-            preferences.fontSize = size;
+            preferences.fontSize = clamped("fontSize", size, kMinFontSize, kMaxFontSize);
     }
 
     const json::Json* colors = reader.find("commandColors");

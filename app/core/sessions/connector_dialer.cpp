@@ -1,5 +1,6 @@
 #include "core/sessions/connector_dialer.h"
 
+#include "core/ssh/connection_failures.h"
 #include "core/ssh/connector.h"
 #include "core/ssh/identity_preparation.h"
 #include "core/storage/workspace.h"
@@ -15,7 +16,10 @@ QCoro::Task<std::unique_ptr<SshConnection>> ConnectorDialer::dial(Host host, std
     const QString keyId = host.keyId.value_or(m_workspace.preferences().preferredKey.value_or(QString()));
     QCoro::Task<Identities> preparing =
         prepareIdentities(keyId, m_workspace.keys(), m_workspace.vault(), m_prompts, attempt);
+    const std::weak_ptr<bool> alive = m_alive;
     Identities identities = co_await std::move(preparing);
+    if (alive.expired())
+        throw ConnectionCancelled();
 
     Connector connector(m_workspace.trust(), m_workspace.vault());
     const Preferences preferences = m_workspace.preferences();

@@ -7,6 +7,8 @@
 #include "core/sessions/session_dialer.h"
 #include "core/ssh/mobile_prompts.h"
 
+#include <memory>
+
 namespace mirun {
 
 class Workspace;
@@ -21,6 +23,8 @@ public:
 private:
     Workspace& m_workspace;
     MobilePrompts& m_prompts;
+    // Expires with the dialer: a dial that resumes after it checks this before anything else.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace mirun

@@ -152,18 +152,22 @@ QCoro::Task<> SessionBook::connect(SessionTab* tab)
     tab->m_shell.reset();
     emit changed();
     m_log(Diagnostic::connectionStarted);
-    QCoro::Task<> running = runConnection(QPointer<SessionTab>(tab), generation);
+    QCoro::Task<> running =
+        runConnection(QPointer<SessionBook>(this), QPointer<SessionTab>(tab), generation);
     co_await std::move(running);
 }
 
-QCoro::Task<> SessionBook::runConnection(QPointer<SessionTab> tab, int generation)
+QCoro::Task<> SessionBook::runConnection(QPointer<SessionBook> book, QPointer<SessionTab> tab,
+                                         int generation)
 {
     const std::shared_ptr<ConnectAttempt> attempt = tab->m_attempt;
     const Host host = tab->host();
+    // Whatever resumes below checks the book and the tab before touching either.
+    const auto superseded = [&] { return !book || !tab || attempt->cancelled(); };
     try {
-        QCoro::Task<std::unique_ptr<SshConnection>> dialing = m_dialer.dial(host, attempt);
+        QCoro::Task<std::unique_ptr<SshConnection>> dialing = book->m_dialer.dial(host, attempt);
         const std::shared_ptr<SshConnection> client = laterDeleted(co_await std::move(dialing));
-        if (attempt->cancelled() || !tab) {
+        if (superseded()) {
             client->close();
             throw ConnectionCancelled();
         }
@@ -171,19 +175,20 @@ QCoro::Task<> SessionBook::runConnection(QPointer<SessionTab> tab, int generatio
         tab->m_client = client;
 
         QCoro::Task<RemoteShell> opening =
-            openShellWithin(client, m_timeoutSeconds(), tab->columns(), tab->directory(),
+            openShellWithin(client, book->m_timeoutSeconds(), tab->columns(), tab->directory(),
                             tab->rows(), tab->id(), host.tmux);
         RemoteShell shell = co_await std::move(opening);
-        if (attempt->cancelled() || !tab) {
+        if (superseded()) {
             shell.session->close();
             throw ConnectionCancelled();
         }
         tab->m_session = laterDeleted(std::move(shell.session));
         tab->m_shell = shell.kind;
         tab->m_attempt.reset();
-        wireShell(*tab, generation);
+        book->wireShell(*tab, generation);
     } catch (...) {
-        fail(tab, generation, std::current_exception());
+        if (book)
+            book->fail(tab, generation, std::current_exception());
     }
 }
 

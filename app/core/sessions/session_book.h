@@ -69,7 +69,9 @@ signals:
 private:
     SessionBook(std::unique_ptr<SessionDialer> dialer, Workspace& workspace, QObject* parent);
 
-    QCoro::Task<> runConnection(QPointer<SessionTab> tab, int generation);
+    // Static: the book may be gone when an attempt resumes; every step checks it first.
+    static QCoro::Task<> runConnection(QPointer<SessionBook> book, QPointer<SessionTab> tab,
+                                       int generation);
     void fail(SessionTab* tab, int generation, std::exception_ptr failure);
     void ended(SessionTab* tab, int generation);
     void wireShell(SessionTab& tab, int generation);

@@ -246,6 +246,9 @@ QCoro::Task<VerifiedConnection> Connector::connect(Endpoint endpoint, Preference
     try {
         QCoro::Task<ServerHostKey> negotiation = client->negotiate();
         const ServerHostKey hostKey = co_await std::move(negotiation);
+        // The trust store belongs to the workspace, which a cancelled attempt must not touch.
+        if (call->cancelled())
+            throw ConnectionCancelled();
         QCoro::Task<> checked = checkHostKey(call, m_trust, hostKey);
         co_await std::move(checked);
         QCoro::Task<> authenticated = authenticate(call, m_vault, std::move(identities));

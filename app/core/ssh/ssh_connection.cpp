@@ -2,6 +2,7 @@
 
 #include "core/ssh/command_io_channel.h"
 #include "core/ssh/connection_failures.h"
+#include "core/ssh/connection_threads.h"
 #include "core/ssh/cross_thread_reply.h"
 #include "core/ssh/ssh_io_worker.h"
 #include "core/ssh/terminal_io_channel.h"
@@ -21,6 +22,7 @@ namespace {
 void deleteWhenFinished(QThread* thread)
 {
     if (thread->isFinished()) {
+        ConnectionThreads::remove(thread);
         delete thread;
         return;
     }
@@ -62,6 +64,7 @@ SshConnection::SshConnection(SshTarget target, QObject* parent)
         Qt::QueuedConnection);
     connect(worker, &SshIoWorker::connectionEnded, this, &SshConnection::onConnectionEnded,
             Qt::QueuedConnection);
+    ConnectionThreads::add(thread, m_link);
     thread->start();
 }
 
@@ -172,7 +175,15 @@ QCoro::Task<std::unique_ptr<SshChannel>> SshConnection::openTerminal(PtySize siz
         [id, spec = std::move(spec)](SshIoWorker& worker, CrossThreadReply<void> reply) {
             worker.addChannel(std::make_unique<TerminalIoChannel>(worker, id, spec, reply));
         });
+    // The connection may be gone when this resumes (QCoro keeps a suspended coroutine running
+    // when its task is dropped): nothing of it is touched before it is known to be alive.
+    const QPointer<SshConnection> self(this);
+    const std::shared_ptr<SshWorkerLink> link = m_link;
     co_await std::move(opening);
+    if (!self || self->m_closed) {
+        link->post([id](SshIoWorker& worker) { worker.closeChannel(id); });
+        throw ConnectionClosed();
+    }
     auto channel = std::make_unique<SshChannel>(m_link, id);
     m_channels.insert(id, channel.get());
     m_link->post([id](SshIoWorker& worker) {

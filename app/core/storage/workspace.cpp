@@ -5,11 +5,14 @@
 #include "core/storage/store_keys.h"
 
 #include <QPointer>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <exception>
 
 namespace mirun {
+
+Q_LOGGING_CATEGORY(lcWorkspace, "mirun.storage")
 
 namespace {
 
@@ -43,7 +46,10 @@ QCoro::Task<std::unique_ptr<Workspace>> Workspace::load(StoreOpener openStore, D
     workspace->m_stored = workspace->m_records;
 
     const std::optional<QString> lock = co_await vault.read(storeKeys::biometricLock);
-    workspace->m_lockEnabled = lock == lockOn;
+    // Fails closed: only an absent value means off; anything present but unknown locks.
+    if (lock && *lock != lockOn)
+        qCWarning(lcWorkspace) << "unknown stored lock value; the lock stays on";
+    workspace->m_lockEnabled = lock.has_value();
     co_return workspace;
 }
 

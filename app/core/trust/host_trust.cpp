@@ -43,10 +43,13 @@ QCoro::Task<> HostTrust::verifyUnit(Endpoint endpoint, QString keyType, QString 
         qCWarning(lcTrust) << "host key changed for" << endpoint.authority();
         throw HostKeyChanged(*remembered, fingerprint);
     }
+    // The question has no time limit and this store may be gone when it is answered: the
+    // write goes through the frame's own handle on the secure store.
+    DeviceVault vault = m_vault;
     if (!co_await ask(endpoint, keyType, fingerprint))
         throw TrustDeclined();
     hosts.set(trustId, fingerprint);
-    co_await m_vault.write(storeKeys::trustedHosts, hosts.toText());
+    co_await vault.write(storeKeys::trustedHosts, hosts.toText());
     qCInfo(lcTrust) << "trusted" << endpoint.authority() << keyType << fingerprint;
 }
 

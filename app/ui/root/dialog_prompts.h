@@ -15,7 +15,8 @@ public:
     static inline const QString trustAction = QStringLiteral("Trust and connect");
     static inline const QString saveLabel = QStringLiteral("Save password on this device");
 
-    explicit DialogPrompts(const NavigatorKey& navigator) : m_navigator(navigator) {}
+    // Keeps its own copy of the key: the application's may go first.
+    explicit DialogPrompts(NavigatorKey navigator) : m_navigator(std::move(navigator)) {}
 
     QCoro::Task<bool> trust(Endpoint endpoint, QString keyType, QString fingerprint) override;
     QCoro::Task<std::optional<PasswordReply>> password(Endpoint endpoint) override;
@@ -23,7 +24,7 @@ public:
     QCoro::Task<std::optional<QStringList>> challenge(Endpoint endpoint, KeyboardInteractiveRequest request) override;
 
 private:
-    const NavigatorKey& m_navigator;
+    const NavigatorKey m_navigator;
 };
 
 } // namespace mirun::ui

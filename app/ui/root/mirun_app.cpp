@@ -1,6 +1,7 @@
 #include "ui/root/mirun_app.h"
 
 #include "core/sessions/session_book.h"
+#include "core/ssh/connection_threads.h"
 #include "core/storage/workspace.h"
 
 #include "ui/appearance/app_theme.h"
@@ -10,6 +11,7 @@
 #include "ui/root/lock_gate.h"
 #include "ui/root/scope.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace mirun::ui {
@@ -41,6 +43,13 @@ MirunApp::MirunApp(std::shared_ptr<Workspace> workspace, PlatformServices servic
     connect(m_lifecycle, &AppLifecycle::stateChanged, m_gate, &LockGate::handleLifecycle);
     if (m_workspace)
         connect(m_workspace.get(), &Workspace::changed, this, &MirunApp::rebuild);
+    // Quitting with sessions open: they close while the loop can still settle what that wakes,
+    // and their threads end before the application does.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_book)
+            m_book->dispose();
+        ConnectionThreads::joinAll(ConnectionThreads::quitDeadline());
+    });
     rebuild();
 }
 

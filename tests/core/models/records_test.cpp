@@ -287,6 +287,35 @@ TEST(Preferences, FontSizeIsAlwaysWrittenWithAFraction)
     }
 }
 
+// Stored numbers outside what the settings allow are pulled back into range, never overflowed
+// into milliseconds or turned into a timer that never fires.
+TEST(Preferences, NumbersOutsideTheirRangesAreClamped)
+{
+    const struct {
+        const char* json;
+        int keepalive;
+        int timeout;
+        double fontSize;
+    } cases[] = {
+        {R"({"keepalive":2147484,"timeout":2147484})", 600, 180, 20.0},
+        {R"({"keepalive":99999999999,"timeout":18446744073709551615})", 600, 180, 20.0},
+        {R"({"keepalive":-5,"timeout":-1})", 0, 3, 20.0},
+        {R"({"keepalive":600,"timeout":3})", 600, 3, 20.0},
+        {R"({"timeout":0,"fontSize":700})", 30, 3, 28.0},
+        {R"({"fontSize":2.5,"desktopFontDefault":20})", 30, 20, 10.0},
+        {R"({"fontSize":-1e308,"desktopFontDefault":20})", 30, 20, 10.0},
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Preferences read = Preferences::fromJson(parse(c.json));
+
+        EXPECT_EQ(read.keepalive, c.keepalive);
+        EXPECT_EQ(read.timeout, c.timeout);
+        EXPECT_EQ(read.fontSize, c.fontSize);
+    }
+}
+
 TEST(Preferences, ReadsEachMemberByItsRule)
 {
     const struct {
@@ -370,8 +399,6 @@ TEST(Preferences, RejectsWrongTypes)
         {R"({"keepalive":30.5})",
          R"(The settings: "keepalive" must be a whole number of seconds.)"},
         {R"({"timeout":true})", R"(The settings: "timeout" must be a whole number of seconds.)"},
-        {R"({"timeout":99999999999})",
-         R"(The settings: "timeout" must be a whole number of seconds.)"},
         {R"({"fontSize":"big"})", R"(The settings: "fontSize" must be a number.)"},
         {R"({"fontSize":false})", R"(The settings: "fontSize" must be a number.)"},
         {R"({"preferredKey":3})", R"(The settings: "preferredKey" must be text.)"},

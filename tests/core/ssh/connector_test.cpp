@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +28,37 @@ using mirun::testing::MemorySecureStore;
 using mirun::testing::StoreOperation;
 
 namespace {
+
+// What the server logs once a client's connection has ended, whichever side ended it.
+const QString kConnectionClosed = QStringLiteral("Connection closed");
+
+// Packets the server received, by type, from its DEBUG3 log.
+struct PacketCounts {
+    int keyExchanges = 0;          // SSH_MSG_KEXINIT
+    int serviceRequests = 0;       // SSH_MSG_SERVICE_REQUEST
+    int authenticationRequests = 0; // SSH_MSG_USERAUTH_REQUEST
+    int connectionsClosed = 0;
+};
+
+PacketCounts packetCounts(const QString& log)
+{
+    const auto received = [&log](int type) {
+        const QRegularExpression line(QStringLiteral("receive packet: type %1\\b").arg(type));
+        int count = 0;
+        for (auto it = line.globalMatch(log); it.hasNext(); it.next())
+            ++count;
+        return count;
+    };
+    return {received(20), received(5), received(50), int(log.count(kConnectionClosed))};
+}
+
+bool waitForLogCount(const SshdServer& server, const QString& text, int count)
+{
+    QDeadlineTimer deadline(30000);
+    while (server.log().count(text) < count && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return server.log().count(text) >= count;
+}
 
 // Answers the connection's dialogs the way a test scripts them, and records what was asked.
 class ScriptedPrompts : public MobilePrompts {
@@ -243,14 +275,19 @@ TEST(Connector, DecliningTrustEndsTheAttemptWithoutAuthenticating)
 
 TEST(Connector, ChangedHostKeyFailsBeforeAnyAuthenticationRequest)
 {
-    Fixture f;
+    // DEBUG3 logs every packet the server receives, the service request included.
+    Fixture f(QStringLiteral("LogLevel DEBUG3\n"));
     f.prompts.passwords = {typed(pwSecret(), true)};
     await(f.connect(SshdServer::passwordUser()));
     const QString remembered = f.server.hostKeyFingerprint();
     f.server.restartWithNewHostKey();
     const int requestsBefore = f.server.authenticationRequests();
+    const PacketCounts before = packetCounts(f.server.log());
 
     const std::exception_ptr failure = f.failureOf(SshdServer::passwordUser());
+    // Only once the server has seen the whole connection is the count final.
+    ASSERT_TRUE(waitForLogCount(f.server, kConnectionClosed, before.connectionsClosed + 1));
+    const PacketCounts after = packetCounts(f.server.log());
 
     ASSERT_TRUE(is<HostKeyChanged>(failure));
     try {
@@ -261,6 +298,9 @@ TEST(Connector, ChangedHostKeyFailsBeforeAnyAuthenticationRequest)
     }
     EXPECT_EQ(connectionBannerText(failure), QStringLiteral("Host key changed"));
     EXPECT_EQ(f.server.authenticationRequests(), requestsBefore);
+    EXPECT_GT(after.keyExchanges, before.keyExchanges);
+    EXPECT_EQ(after.serviceRequests, before.serviceRequests);
+    EXPECT_EQ(after.authenticationRequests, before.authenticationRequests);
     EXPECT_EQ(f.prompts.trusted.size(), 1);
     EXPECT_EQ(f.prompts.passwordAsked.size(), 1);
 }

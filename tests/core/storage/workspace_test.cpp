@@ -61,14 +61,17 @@ TEST_F(WorkspaceTest, LoadWithoutDocumentGivesStartValues)
     EXPECT_TRUE(preferences->writes().isEmpty());
 }
 
-TEST_F(WorkspaceTest, LockIsOnOnlyForTheTextOn)
+// The lock fails closed: a stored value it does not know keeps it on.
+TEST_F(WorkspaceTest, LockIsOffOnlyWhenNothingIsStored)
 {
     const struct {
         std::optional<QString> stored;
         bool enabled;
     } cases[] = {
-        {std::nullopt, false},         {QStringLiteral("on"), true}, {QStringLiteral("off"), false},
-        {QStringLiteral("ON"), false}, {QStringLiteral(""), false},
+        {std::nullopt, false},           {QStringLiteral("on"), true},
+        {QStringLiteral("off"), true},   {QStringLiteral("ON"), true},
+        {QStringLiteral(""), true},      {QStringLiteral("true"), true},
+        {QStringLiteral("\x01garbage"), true},
     };
 
     for (const auto& c : cases) {
@@ -108,6 +111,10 @@ TEST_F(WorkspaceTest, InvalidDocumentFailsTheLoadAndStaysStored)
         R"({"snippets":[{"id":"s"}]})",
         R"({"keys":[{"id":"k","name":"n","publicKey":"p","encrypted":"no"}]})",
         R"({"settings":{"keepalive":"30"}})",
+        // A repeated member would load with the last one winning.
+        R"({"hosts":[{"id":"a","address":"u@h"}],"hosts":[]})",
+        R"({"settings":{"timeout":20,"timeout":30}})",
+        R"({"hosts":[{"id":"a","id":"b","address":"u@h"}]})",
     };
 
     for (const char* text : documents) {

@@ -255,7 +255,6 @@ void LocalSshd::writeConfig()
         "AuthorizedKeysFile %2/authorized_keys/%u\n"
         "AllowUsers mirun-pw mirun-kbd mirun-key\n"
         "Subsystem sftp %3\n"
-        "%4"
         "Match User mirun-pw\n"
         "  AuthenticationMethods password\n"
         "Match User mirun-kbd\n"
@@ -263,8 +262,9 @@ void LocalSshd::writeConfig()
         "Match User mirun-key\n"
         "  AuthenticationMethods publickey\n")
         .arg(m_port)
-        .arg(m_dir.path(), m_sftpSubsystem, m_extraSettings);
-    writeFile(m_dir.filePath(QStringLiteral("sshd_config")), config.toUtf8(),
+        .arg(m_dir.path(), m_sftpSubsystem);
+    // sshd keeps the first value of a keyword: the extra settings come first to override.
+    writeFile(m_dir.filePath(QStringLiteral("sshd_config")), (m_extraSettings + config).toUtf8(),
         QFile::ReadOwner | QFile::WriteOwner);
 }
 

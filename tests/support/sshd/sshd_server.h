@@ -17,8 +17,9 @@ namespace mirun::test {
 class SshdServer {
 public:
     // Starts the server; throws std::runtime_error when it cannot. Extra settings (whole
-    // sshd_config lines) apply to every account. The SFTP subsystem's command may carry options
-    // ("internal-sftp -P posix-rename" hides that extension).
+    // sshd_config lines) apply to every account and override the defaults ("LogLevel DEBUG3").
+    // The SFTP subsystem's command may carry options ("internal-sftp -P posix-rename" hides that
+    // extension).
     explicit SshdServer(QString extraSettings = {},
                         QString sftpSubsystem = QStringLiteral("internal-sftp"));
     ~SshdServer();
