@@ -55,7 +55,7 @@ private:
 class TrustingPrompts : public MobilePrompts {
 public:
     QCoro::Task<bool> trust(Endpoint, QString, QString) override { co_return true; }
-    QCoro::Task<std::optional<PasswordReply>> password(Endpoint) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PasswordReply>> password(Endpoint, bool) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> passphrase(QString) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QStringList>> challenge(Endpoint, KeyboardInteractiveRequest) override
     {

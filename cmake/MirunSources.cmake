@@ -17,20 +17,42 @@ function(mirun_glob_sources out)
 endfunction()
 
 # A GoogleTest executable per library. WRAPPER runs every test of it through a script
-# (for example inside a private D-Bus session with a keyring).
+# (for example inside a private D-Bus session with a keyring). ON_SCREEN, a GoogleTest filter,
+# runs the tests it selects a second time, as "xcb." tests, on Qt's real X11 platform: each on
+# a private virtual X server, where painting, focus and activation work as for users.
 function(mirun_add_test_suite name)
-  cmake_parse_arguments(ARG "" "WRAPPER;MAIN" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WRAPPER;MAIN;ON_SCREEN" "DIRS;LIBS" ${ARGN})
   mirun_glob_sources(sources ${ARG_DIRS})
   add_executable(${name} ${sources} ${ARG_MAIN})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} mirun_test_support GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  # A cross build runs its tests through CMAKE_CROSSCOMPILING_EMULATOR (wine) instead.
+  # A cross build runs its tests through CMAKE_CROSSCOMPILING_EMULATOR (wine) instead, and
+  # has no X server to run them on.
+  if(CMAKE_CROSSCOMPILING)
+    set(ARG_ON_SCREEN "")
+  endif()
+  set(wrappers)
+  if(ARG_ON_SCREEN)
+    list(APPEND wrappers ${CMAKE_SOURCE_DIR}/tests/support/xvfb/on-xvfb)
+  endif()
   if(ARG_WRAPPER AND NOT CMAKE_CROSSCOMPILING)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_WRAPPER})
+    list(APPEND wrappers ${ARG_WRAPPER})
+  endif()
+  if(wrappers)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${wrappers}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIRUN_SOURCE_DIR=${CMAKE_SOURCE_DIR};MIRUN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if(ARG_ON_SCREEN)
+    gtest_discover_tests(${name}
+      TEST_PREFIX "xcb."
+      TEST_FILTER "${ARG_ON_SCREEN}"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 LABELS xcb
+        ENVIRONMENT "MIRUN_XVFB=1;QT_QPA_PLATFORM=xcb;MIRUN_SOURCE_DIR=${CMAKE_SOURCE_DIR};MIRUN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  endif()
 endfunction()

@@ -44,6 +44,8 @@ struct Call {
     std::exception_ptr failure;
     std::optional<PasswordReply> passwordReply;
     bool savedPasswordTried = false;
+    // A password went to the server in this attempt: asking again means it was refused.
+    bool passwordOffered = false;
     QTimer timer;
 };
 
@@ -109,11 +111,14 @@ QCoro::Task<std::optional<QString>> passwordFor(std::shared_ptr<Call> call, Devi
         }
         if (call->cancelled())
             co_return std::nullopt;
-        if (saved)
+        if (saved) {
+            call->passwordOffered = true;
             co_return saved;
+        }
     }
+    const bool refused = call->passwordOffered;
     QCoro::Task<std::optional<PasswordReply>> asked = interact<std::optional<PasswordReply>>(
-        call, [call] { return call->prompts.password(call->endpoint); });
+        call, [call, refused] { return call->prompts.password(call->endpoint, refused); });
     std::optional<PasswordReply> reply = co_await std::move(asked);
     if (!reply) {
         call->failure = std::make_exception_ptr(ConnectionCancelled());
@@ -121,6 +126,7 @@ QCoro::Task<std::optional<QString>> passwordFor(std::shared_ptr<Call> call, Devi
         co_return std::nullopt;
     }
     call->passwordReply = reply;
+    call->passwordOffered = true;
     co_return reply->password;
 }
 

@@ -29,8 +29,9 @@ public:
 
     // "Trust this server?": true only when "Trust and connect" was pressed.
     virtual QCoro::Task<bool> trust(Endpoint endpoint, QString keyType, QString fingerprint) = 0;
-    // "Password for " + user name; none when cancelled.
-    virtual QCoro::Task<std::optional<PasswordReply>> password(Endpoint endpoint) = 0;
+    // "Password for " + user name; none when cancelled. `refused`: the server has just turned
+    // down the password this attempt offered (typed or saved).
+    virtual QCoro::Task<std::optional<PasswordReply>> password(Endpoint endpoint, bool refused) = 0;
     // "Unlock private key"; none when cancelled.
     virtual QCoro::Task<std::optional<QString>> passphrase(QString keyName) = 0;
     // "Verify " + user name: one answer per prompt, in prompt order; none when cancelled.

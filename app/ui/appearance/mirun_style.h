@@ -6,7 +6,8 @@ namespace mirun::ui {
 
 // Fusion with the theme's component rules where a stylesheet cannot express them: filled
 // text inputs with a 1.0 outline that turns into a 1.5 accent border on focus (or the error
-// colour while the widget's "invalid" property is set), no dotted focus rectangles.
+// colour while the widget's "invalid" property is set), check boxes that read on dark panels
+// with a ring for the keyboard focus, no dotted focus rectangles.
 class MirunStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -21,6 +22,9 @@ public:
                   QStyleHintReturn* returnData = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                            const QWidget* widget = nullptr) const override;
+
+private:
+    void drawCheckBox(const QStyleOption* option, QPainter* painter) const;
 };
 
 } // namespace mirun::ui

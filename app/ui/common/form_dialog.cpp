@@ -28,6 +28,17 @@ FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& specs, cons
         note->setPalette(palette);
         bodyLayout()->addWidget(note);
     }
+    if (options.alert) {
+        m_alert = new QLabel(*options.alert);
+        m_alert->setObjectName(QStringLiteral("formDialogAlert"));
+        m_alert->setTextFormat(Qt::PlainText);
+        m_alert->setWordWrap(true);
+        m_alert->setFont(AppTheme::uiFont(14, QFont::Medium));
+        QPalette palette = m_alert->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(appTheme().palette.error));
+        m_alert->setPalette(palette);
+        bodyLayout()->addWidget(m_alert);
+    }
     for (int index = 0; index < specs.size(); ++index) {
         const FieldSpec& spec = specs[index];
         auto* field = new TextField(spec.label);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 
 namespace mirun::ui {
 
@@ -35,6 +36,8 @@ struct FormOptions {
     QString action = QStringLiteral("Save");
     std::optional<QString> checkLabel;
     std::optional<QString> note;
+    // One line under the note in the error colour: what went wrong the last time.
+    std::optional<QString> alert;
 };
 
 // The dialog behind `fields`.
@@ -48,6 +51,7 @@ public:
 
     QList<TextField*> fieldWidgets() const { return m_fields; }
     QCheckBox* checkBox() const { return m_check; }
+    QLabel* alertLabel() const { return m_alert; }
     QPushButton* actionButton() const { return m_action; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -63,6 +67,7 @@ private:
     QList<FieldSpec> m_specs;
     QList<TextField*> m_fields;
     QCheckBox* m_check = nullptr;
+    QLabel* m_alert = nullptr;
     QPushButton* m_cancel;
     QPushButton* m_action;
 };

@@ -1,6 +1,7 @@
 #include "ui/common/modal_route.h"
 
 #include "ui/appearance/app_theme.h"
+#include "ui/common/navigator.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -139,6 +140,8 @@ void ModalRoute::finish(std::any result)
     m_done.complete(std::move(result));
     hide();
     deleteLater();
+    if (auto* navigator = qobject_cast<Navigator*>(m_host.data()))
+        navigator->noteModalClosed();
 }
 
 void ModalRoute::paintEvent(QPaintEvent*)
@@ -159,6 +162,15 @@ void ModalRoute::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         dismiss();
         return;
+    }
+    // Enter presses the focused button, as Space does; a push button outside a QDialog
+    // would pass it on unanswered.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (button && m_card->isAncestorOf(button) && button->isEnabled()) {
+            button->click();
+            return;
+        }
     }
     // Keys never fall through to the pages under the dialog.
     event->accept();

@@ -57,6 +57,11 @@ void Navigator::openModal(ModalRoute* route)
     route->open(this);
 }
 
+void Navigator::noteModalClosed()
+{
+    emit modalClosed();
+}
+
 QList<ModalRoute*> Navigator::modals() const
 {
     QList<ModalRoute*> open;

@@ -37,8 +37,13 @@ public:
     // Where dialogs and messages for a position go: its navigator, else its window.
     static QWidget* hostFor(QWidget* position);
 
+    // Called by a route hosted here once it has closed.
+    void noteModalClosed();
+
 signals:
     void pagesChanged();
+    // A dialog closed; the page below may take the keyboard focus back.
+    void modalClosed();
 
 private:
     QStackedLayout* m_pages;

@@ -14,7 +14,6 @@ QScrollArea* centredScrollColumn(QWidget* column, int maximumWidth, QMargins mar
     scroll->viewport()->setAutoFillBackground(false);
 
     auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
     auto* centred = new QHBoxLayout(content);
     centred->setContentsMargins(margins);
     column->setMaximumWidth(maximumWidth);
@@ -24,6 +23,10 @@ QScrollArea* centredScrollColumn(QWidget* column, int maximumWidth, QMargins mar
     centred->addWidget(column, 100);
     centred->addStretch(1);
     scroll->setWidget(content);
+    // setWidget turns the content's background filling on, and Qt then paints nothing under
+    // it; the page's background must show through instead. A filled but translucent content
+    // would leave the previous page's pixels on the screen.
+    content->setAutoFillBackground(false);
     return scroll;
 }
 

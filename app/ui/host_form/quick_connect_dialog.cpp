@@ -52,6 +52,11 @@ QuickConnectDialog::QuickConnectDialog(Workspace* workspace)
     bodyLayout()->addWidget(note);
     bodyLayout()->addWidget(m_form);
 
+    // A visible way out besides Escape and a click beside the dialog.
+    m_cancel = addAction(QStringLiteral("Cancel"), QStringLiteral("text"));
+    m_cancel->setObjectName(QStringLiteral("quickConnectCancel"));
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    connect(m_cancel, &QPushButton::clicked, this, &QuickConnectDialog::dismiss);
     m_connect = addAction(connectText, QStringLiteral("filled"));
     m_connect->setObjectName(QStringLiteral("hostFormSubmit"));
     m_connect->setAccessibleName(connectText);

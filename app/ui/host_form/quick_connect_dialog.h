@@ -26,6 +26,7 @@ public:
 
     HostForm* form() const { return m_form; }
     QPushButton* connectButton() const { return m_connect; }
+    QPushButton* cancelButton() const { return m_cancel; }
     // Whether the Connect button stands below the scrolling fields rather than among them.
     bool buttonFixed() const { return m_buttonFixed; }
 
@@ -38,6 +39,7 @@ private:
     void stepAsideForGuide();
 
     HostForm* m_form;
+    QPushButton* m_cancel;
     QPushButton* m_connect;
     QBoxLayout* m_actionRow = nullptr;
     bool m_buttonFixed = true;

@@ -58,13 +58,15 @@ QCoro::Task<bool> DialogPrompts::trust(Endpoint endpoint, QString keyType, QStri
     co_return co_await std::move(asking);
 }
 
-QCoro::Task<std::optional<PasswordReply>> DialogPrompts::password(Endpoint endpoint)
+QCoro::Task<std::optional<PasswordReply>> DialogPrompts::password(Endpoint endpoint, bool refused)
 {
     QWidget* context = m_navigator.context();
     if (!context)
         co_return std::nullopt;
     FieldSpec field{QStringLiteral("Password"), QString(), true, false, std::nullopt};
     FormOptions options{QStringLiteral("Connect"), saveLabel, endpoint.authority()};
+    if (refused)
+        options.alert = refusedPassword;
     QCoro::Task<std::optional<Answers>> asking =
         fields(context, QStringLiteral("Password for ") + endpoint.username(), {field}, options);
     const std::optional<Answers> answers = co_await std::move(asking);

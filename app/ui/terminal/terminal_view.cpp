@@ -141,11 +141,11 @@ void TerminalView::setForegroundSource(ForegroundSource source)
 
 void TerminalView::setReadOnly(bool readOnly)
 {
-    m_readOnly = readOnly;
-    if (readOnly && !m_preedit.isEmpty()) {
-        m_preedit.clear();
+    if (m_readOnly != readOnly)
         viewport()->update();
-    }
+    m_readOnly = readOnly;
+    if (readOnly)
+        m_preedit.clear();
 }
 
 QSize TerminalView::gridSizeFor(const QSize& size) const
@@ -324,9 +324,11 @@ void TerminalView::paintEvent(QPaintEvent*)
         frame.selection = m_controller->selection();
         frame.highlights = m_controller->highlights();
     }
+    // Only a terminal that takes keys draws the solid cursor: one that is offline or still
+    // connecting must not look alive.
     if (m_terminal->cursorVisible())
         frame.cursor = TerminalCursorMark{m_terminal->cursorAbsoluteRow(),
-                                          m_terminal->cursorColumn(), hasFocus()};
+                                          m_terminal->cursorColumn(), hasFocus() && !m_readOnly};
     painter.setClipRect(content);
     m_painter.paint(painter, frame);
 }

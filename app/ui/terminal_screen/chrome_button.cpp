@@ -12,7 +12,8 @@ ChromeButton::ChromeButton(QIcon icon, int iconSize, const QString& label, QWidg
     : QAbstractButton(parent), m_icon(std::move(icon)), m_iconSize(iconSize), m_label(label)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    // Keys belong to the terminal: pressing a chrome button never takes them away from it.
+    setFocusPolicy(Qt::NoFocus);
     setAccessibleName(label);
     setFont(labelFont());
 }

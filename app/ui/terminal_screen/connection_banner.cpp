@@ -44,6 +44,8 @@ QPushButton* makeReconnectButton(const QString& name, const QString& kind)
     button->setAccessibleName(reconnectText);
     button->setProperty("kind", kind);
     button->setCursor(Qt::PointingHandCursor);
+    // The terminal keeps the keys while its connection starts again.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral("QPushButton { min-height: 34px; }"));
     return button;
 }

@@ -3,7 +3,9 @@
 #include "ui/appearance/app_theme.h"
 #include "ui/common/app_icons.h"
 
+#include <QCursor>
 #include <QMenu>
+#include <QTimer>
 
 namespace mirun::ui {
 
@@ -25,6 +27,14 @@ SessionMenu::SessionMenu(QWidget* parent)
     const int padding = qMax(0, (itemHeight - QFontMetrics(m_menu->font()).height()) / 2);
     m_menu->setStyleSheet(QStringLiteral("QMenu::item { padding: %1px 22px; }").arg(padding));
     connect(m_menu, &QMenu::aboutToShow, this, &SessionMenu::populate);
+    // The open menu holds the pointer, so the button never sees it leave: once the menu is
+    // gone, it looks where the pointer is instead of staying highlighted.
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            setAttribute(Qt::WA_UnderMouse, rect().contains(mapFromGlobal(QCursor::pos())));
+            update();
+        });
+    });
     connect(this, &QAbstractButton::clicked, this, &SessionMenu::open);
 }
 

@@ -41,7 +41,9 @@ TabStripItem::TabStripItem(SessionTab* tab, QWidget* parent)
     setObjectName(QStringLiteral("tabStripItem"));
     // Announced as a button; the active one as the selected (checked) one.
     setCheckable(true);
-    setFocusPolicy(Qt::TabFocus);
+    // Keys belong to the terminal: a tab never holds them, so a Space meant for the shell
+    // cannot switch tabs.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(TabStrip::itemWidth, TabStrip::stripHeight);
     setAttribute(Qt::WA_Hover);
@@ -50,7 +52,7 @@ TabStripItem::TabStripItem(SessionTab* tab, QWidget* parent)
     m_close->setIcon(appIcon(AppIcon::close, QColor::fromRgba(appTheme().palette.mutedText)));
     m_close->setIconSize(QSize(closeIconSize, closeIconSize));
     m_close->setAutoRaise(true);
-    m_close->setFocusPolicy(Qt::TabFocus);
+    m_close->setFocusPolicy(Qt::NoFocus);
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setGeometry(width() - itemPaddingRight - closeSide, (height() - closeSide) / 2,
                          closeSide, closeSide);
@@ -190,6 +192,13 @@ void TabStrip::setBook(const SessionBook& book)
 void TabStrip::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
+    scheduleReveal();
+}
+
+void TabStrip::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    // A narrower window must not push the active tab out of sight.
     scheduleReveal();
 }
 

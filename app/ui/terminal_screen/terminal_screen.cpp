@@ -15,13 +15,16 @@
 #include "ui/terminal_screen/tab_strip.h"
 #include "ui/terminal_screen/terminal_pane.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mirun::ui {
@@ -156,15 +159,56 @@ TerminalScreen::TerminalScreen(QWidget* parent)
             m_book->connect(m_book->active());
     });
 
+    // The terminal of the active tab holds the keys whenever no dialog is open: after a dialog,
+    // a click on the chrome or a reconnect the next key still reaches the shell.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { keepTerminalFocus(now); });
+
     rebuild();
+}
+
+void TerminalScreen::keepTerminalFocus(QWidget* now)
+{
+    if (!isVisible() || !m_book || !m_book->active())
+        return;
+    // Focus elsewhere (a dialog, another page) and the search field keep it.
+    if (now && (!isAncestorOf(now) || qobject_cast<QLineEdit*>(now)))
+        return;
+    if (TerminalPane* pane = paneFor(m_book->active()); pane && now && pane->isAncestorOf(now))
+        return;
+    scheduleTerminalFocus();
+}
+
+void TerminalScreen::scheduleTerminalFocus()
+{
+    if (m_focusPending)
+        return;
+    m_focusPending = true;
+    // Once the event that moved the focus is over: a closing dialog is hidden by then.
+    QTimer::singleShot(0, this, [this] {
+        m_focusPending = false;
+        if (TerminalPane* pane = m_book ? paneFor(m_book->active()) : nullptr)
+            pane->refocusTerminal();
+    });
 }
 
 bool TerminalScreen::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
     // The page usually gets its parent (and so its Scope) after it was made.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
         attach();
+        Navigator* navigator = Navigator::of(this);
+        if (navigator && m_watchedNavigator != navigator) {
+            if (m_watchedNavigator)
+                disconnect(m_watchedNavigator, nullptr, this, nullptr);
+            m_watchedNavigator = navigator;
+            connect(navigator, &Navigator::modalClosed, this,
+                    &TerminalScreen::scheduleTerminalFocus);
+            connect(navigator, &Navigator::pagesChanged, this,
+                    &TerminalScreen::scheduleTerminalFocus);
+        }
+    }
     return handled;
 }
 

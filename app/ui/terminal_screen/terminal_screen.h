@@ -66,6 +66,10 @@ private:
     void saveServer(SessionTab* tab);
     void openSnippets(SessionTab* tab);
     void newSession();
+    // Gives the keys back to the active tab's terminal when the focus left it for nothing,
+    // for a chrome button or for a closing dialog.
+    void keepTerminalFocus(QWidget* now);
+    void scheduleTerminalFocus();
 
     QPointer<Scope> m_scope;
     QPointer<Workspace> m_workspace;
@@ -84,6 +88,8 @@ private:
     QHash<QString, QPointer<TerminalPane>> m_panes;
     QStringList m_keys;
     std::optional<double> m_fontSize;
+    QPointer<QObject> m_watchedNavigator;
+    bool m_focusPending = false;
 };
 
 } // namespace mirun::ui

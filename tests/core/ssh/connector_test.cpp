@@ -70,9 +70,10 @@ public:
         co_return trustAnswer;
     }
 
-    QCoro::Task<std::optional<PasswordReply>> password(Endpoint endpoint) override
+    QCoro::Task<std::optional<PasswordReply>> password(Endpoint endpoint, bool refused) override
     {
         passwordAsked.append(endpoint.username());
+        passwordRefused.append(refused);
         co_await dialogOpen();
         co_return passwords.isEmpty() ? std::nullopt : passwords.takeFirst();
     }
@@ -108,6 +109,8 @@ public:
 
     QStringList trusted;
     QStringList passwordAsked;
+    // Whether each password dialog was told that the server refused the previous password.
+    QList<bool> passwordRefused;
     QStringList passphraseAsked;
     QList<KeyboardInteractiveRequest> challenges;
 
@@ -316,6 +319,7 @@ TEST(Connector, SavedPasswordIsUsedSilentlyNextTime)
 
     EXPECT_EQ(saved, pwSecret());
     EXPECT_EQ(f.prompts.passwordAsked.size(), 1);
+    EXPECT_EQ(f.prompts.passwordRefused, QList<bool>{false});
 }
 
 TEST(Connector, WrongSavedPasswordLeadsToTheDialogAndStaysSaved)
@@ -329,6 +333,7 @@ TEST(Connector, WrongSavedPasswordLeadsToTheDialogAndStaysSaved)
     const VerifiedConnection connection = await(f.connect(SshdServer::passwordUser()));
 
     EXPECT_EQ(f.prompts.passwordAsked.size(), 1);
+    EXPECT_EQ(f.prompts.passwordRefused, QList<bool>{true});
     EXPECT_EQ(f.store->value(f.passwordKey(SshdServer::passwordUser())), QStringLiteral("stale"));
     EXPECT_TRUE(f.server.waitForLog(QStringLiteral("Failed password for mirun-pw")));
 }
@@ -342,6 +347,7 @@ TEST(Connector, RequestedSaveIsDroppedWhenAuthenticationFails)
 
     EXPECT_TRUE(is<ConnectionCancelled>(failure));
     EXPECT_EQ(f.prompts.passwordAsked.size(), 2);
+    EXPECT_EQ(f.prompts.passwordRefused, (QList<bool>{false, true}));
     EXPECT_FALSE(f.store->value(f.passwordKey(SshdServer::passwordUser())).has_value());
 }
 
