@@ -341,16 +341,24 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     ASSERT_TRUE(mirun.start());
     const QRect window = mirun.windowRect();
     ASSERT_FALSE(window.isEmpty());
-    // Typed only once the terminal shows the solid cursor after the prompt: the terminal has
-    // the keys, takes them, and bash reads its line.
-    const auto typeCommand = [&](int step) {
+    // The solid cursor after bash's prompt, below `below` (a screen row): the terminal has the
+    // keys, takes them, and bash reads its line. Empty when it does not show.
+    const auto promptCursor = [&](int below) {
         const QRect terminal = window.adjusted(0, 100, 0, -55);
-        const bool ready = screenShows([&](const QImage& picture) {
+        QRect found;
+        screenShows([&](const QImage& picture) {
             const QRect cursor = solidCursor(picture, terminal);
-            return !cursor.isNull() && cursor.left() > terminal.left() + 20 + 5 * cursor.width();
+            if (cursor.isNull() || cursor.top() <= below ||
+                cursor.left() <= terminal.left() + 20 + 5 * cursor.width())
+                return false;
+            found = cursor;
+            return true;
         });
-        if (!ready) {
-            screenAt(QStringLiteral("no-cursor-%1").arg(step));
+        return found;
+    };
+    const auto typeCommand = [&](int step, int below) {
+        if (promptCursor(below).isNull()) {
+            screenAt(QStringLiteral("no-prompt-%1").arg(step));
             return false;
         }
         RealMirun::type(QStringLiteral("touch ") + dropped(step));
@@ -379,6 +387,11 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     RealMirun::type(QStringLiteral("Test box"));
     screenAt(QStringLiteral("2-host-form"));
     mirun.click(at.saveServer);
+    // Home again, with the saved server's tile (its orange server icon).
+    const QRect tileIcon(window.topLeft() + at.tile - QPoint(10, 20), QSize(40, 40));
+    ASSERT_TRUE(screenShows([&](const QImage& picture) {
+        return mirun::testing::pixelsNear(picture, accent, 30, tileIcon) > 20;
+    }));
 
     // 2. Tap the saved server; trust it from the keyboard: Tab to the action, Enter.
     mirun.click(at.tile);
@@ -402,11 +415,13 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     ASSERT_TRUE(waitUntil([&] { return logins() == 1; }, 20000)) << server.log().toStdString();
 
     // 4. The terminal has the keys without a click: a typed command leaves a file.
-    ASSERT_TRUE(typeCommand(1));
+    ASSERT_TRUE(typeCommand(1, 0));
     screenAt(QStringLiteral("5-terminal"));
 
     // 5. The connection drops; Reconnect logs in again with the saved password, and typing
-    // goes on without a click into the terminal.
+    // goes on without a click into the terminal, at the new prompt below the last one.
+    const QRect lastPrompt = promptCursor(0);
+    ASSERT_FALSE(lastPrompt.isNull());
     server.dropConnections();
     const QRect reconnect(window.topLeft() + at.reconnect - QPoint(30, 8), QSize(60, 16));
     ASSERT_TRUE(screenShows([&](const QImage& picture) {
@@ -415,7 +430,7 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     screenAt(QStringLiteral("6-offline"));
     mirun.click(at.reconnect);
     ASSERT_TRUE(waitUntil([&] { return logins() == 2; }, 20000));
-    ASSERT_TRUE(typeCommand(2));
+    ASSERT_TRUE(typeCommand(2, lastPrompt.top()));
 
     // 6. Quit: the window closes and the program ends cleanly.
     EXPECT_EQ(mirun.quit(), 0);
@@ -426,10 +441,13 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     ASSERT_TRUE(screenShows([&](const QImage& picture) {
         return mirun::testing::pixelsNear(picture, accent, 20, quickConnect) > 200;
     }));
+    ASSERT_TRUE(screenShows([&](const QImage& picture) {
+        return mirun::testing::pixelsNear(picture, accent, 30, tileIcon) > 20;
+    }));
     again.click(at.tile);
     ASSERT_TRUE(waitUntil([&] { return logins() == 3; }, 20000));
     EXPECT_FALSE(showsDialog(screen(), window));
-    ASSERT_TRUE(typeCommand(3));
+    ASSERT_TRUE(typeCommand(3, 0));
     screenAt(QStringLiteral("7-again"));
     EXPECT_EQ(again.quit(), 0);
 }

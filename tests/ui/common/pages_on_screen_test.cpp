@@ -109,12 +109,13 @@ TEST_F(PagesOnScreen, GoingBackFromTheGuideShowsTheFormAlone)
     settle();
     if (QWidget* focus = QApplication::focusWidget())
         focus->clearFocus();
-    const QImage before = screenPicture(navigator);
+    const QImage before = mirun::testing::saveScreenPicture(navigator, QStringLiteral("host-form"));
 
     openConnectionGuide(form);
     settle();
     ASSERT_NE(qobject_cast<ConnectionGuide*>(navigator->currentPage()), nullptr);
     EXPECT_EQ(marks(), 0);
+    mirun::testing::saveScreenPicture(navigator, QStringLiteral("connection-guide"));
     navigator->pop();
     settle();
     if (QWidget* focus = QApplication::focusWidget())
@@ -136,7 +137,8 @@ TEST_F(PagesOnScreen, ADialogDimsThePageWithoutShowingWhatLiesBelowIt)
     ASSERT_EQ(navigator->modals().size(), 1);
 
     // Dimmed magenta would be a dark purple: nothing of the marked page may come through.
-    const QImage picture = screenPicture(navigator);
+    const QImage picture =
+        mirun::testing::saveScreenPicture(navigator, QStringLiteral("dialog-over-host-form"));
     EXPECT_EQ(pixelsNear(picture, markColour, 8), 0);
     EXPECT_EQ(pixelsNear(picture, qRgb(105, 0, 105), 30), 0);
 

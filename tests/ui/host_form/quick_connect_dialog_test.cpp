@@ -102,6 +102,14 @@ struct Dismissal {
 const Dismissal dismissals[] = {
     {"Escape", [](QuickConnectDialog* dialog) { QTest::keyClick(dialog->form()->addressField()->input(), Qt::Key_Escape); }},
     {"ClickOutside", [](QuickConnectDialog* dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); }},
+    // A visible way out, beside Connect.
+    {"CancelButton",
+     [](QuickConnectDialog* dialog) {
+         ASSERT_TRUE(dialog->cancelButton()->isVisible());
+         EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+         EXPECT_EQ(dialog->cancelButton()->y(), dialog->connectButton()->y());
+         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+     }},
 };
 
 class QuickConnectDismissal : public HostFormFixture, public ::testing::WithParamInterface<Dismissal> {};
