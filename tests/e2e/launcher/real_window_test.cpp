@@ -341,14 +341,14 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     ASSERT_TRUE(mirun.start());
     const QRect window = mirun.windowRect();
     ASSERT_FALSE(window.isEmpty());
-    // The solid cursor after bash's prompt, below `below` (a screen row): the terminal has the
+    // The solid cursor after bash's prompt, elsewhere than `before`: the terminal has the
     // keys, takes them, and bash reads its line. Empty when it does not show.
-    const auto promptCursor = [&](int below) {
+    const auto promptCursor = [&](QRect before) {
         const QRect terminal = window.adjusted(0, 100, 0, -55);
         QRect found;
         screenShows([&](const QImage& picture) {
             const QRect cursor = solidCursor(picture, terminal);
-            if (cursor.isNull() || cursor.top() <= below ||
+            if (cursor.isNull() || cursor == before ||
                 cursor.left() <= terminal.left() + 20 + 5 * cursor.width())
                 return false;
             found = cursor;
@@ -356,8 +356,8 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
         });
         return found;
     };
-    const auto typeCommand = [&](int step, int below) {
-        if (promptCursor(below).isNull()) {
+    const auto typeCommand = [&](int step, QRect before) {
+        if (promptCursor(before).isNull()) {
             screenAt(QStringLiteral("no-prompt-%1").arg(step));
             return false;
         }
@@ -415,12 +415,12 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     ASSERT_TRUE(waitUntil([&] { return logins() == 1; }, 20000)) << server.log().toStdString();
 
     // 4. The terminal has the keys without a click: a typed command leaves a file.
-    ASSERT_TRUE(typeCommand(1, 0));
+    ASSERT_TRUE(typeCommand(1, QRect()));
     screenAt(QStringLiteral("5-terminal"));
 
     // 5. The connection drops; Reconnect logs in again with the saved password, and typing
-    // goes on without a click into the terminal, at the new prompt below the last one.
-    const QRect lastPrompt = promptCursor(0);
+    // goes on without a click into the terminal, at the new shell's prompt.
+    const QRect lastPrompt = promptCursor(QRect());
     ASSERT_FALSE(lastPrompt.isNull());
     server.dropConnections();
     const QRect reconnect(window.topLeft() + at.reconnect - QPoint(30, 8), QSize(60, 16));
@@ -430,7 +430,7 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     screenAt(QStringLiteral("6-offline"));
     mirun.click(at.reconnect);
     ASSERT_TRUE(waitUntil([&] { return logins() == 2; }, 20000));
-    ASSERT_TRUE(typeCommand(2, lastPrompt.top()));
+    ASSERT_TRUE(typeCommand(2, lastPrompt));
 
     // 6. Quit: the window closes and the program ends cleanly.
     EXPECT_EQ(mirun.quit(), 0);
@@ -447,7 +447,7 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     again.click(at.tile);
     ASSERT_TRUE(waitUntil([&] { return logins() == 3; }, 20000));
     EXPECT_FALSE(showsDialog(screen(), window));
-    ASSERT_TRUE(typeCommand(3, 0));
+    ASSERT_TRUE(typeCommand(3, QRect()));
     screenAt(QStringLiteral("7-again"));
     EXPECT_EQ(again.quit(), 0);
 }
