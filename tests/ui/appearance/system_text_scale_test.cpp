@@ -33,9 +33,8 @@ QApplication& application()
 
 void saveScreenshot(QWidget& window, const QString& name)
 {
-    const QString dir =
-        QString::fromUtf8(qgetenv("MIRUN_BUILD_DIR")) + QStringLiteral("/screenshots");
-    ASSERT_FALSE(qgetenv("MIRUN_BUILD_DIR").isEmpty());
+    // The build folder as compiled in: CTest passes the test environment only in part.
+    const QString dir = QStringLiteral(MIRUN_BUILD_DIR "/screenshots");
     QDir().mkpath(dir);
     settle();
     EXPECT_TRUE(
