@@ -12,7 +12,7 @@
 namespace mirun::ui {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QWidget(parent), m_back(new QToolButton), m_title(new QLabel(title)), m_actions(new QHBoxLayout)
+    : QWidget(parent), m_back(new QToolButton), m_title(new QLabel(title)), m_subtitle(new QLabel), m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appBar"));
     setFixedHeight(height);
@@ -36,12 +36,24 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(theme.appBarTitleFont());
+    m_subtitle->setObjectName(QStringLiteral("appBarSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgba(theme.palette.mutedText).name()));
+    m_subtitle->hide();
+    auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(0);
+    titles->addStretch(1);
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    titles->addStretch(1);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 0, 12, 0);
     row->setSpacing(8);
     row->addWidget(m_back);
-    row->addWidget(m_title, 1);
+    row->addLayout(titles, 1);
     m_actions->setSpacing(4);
     row->addLayout(m_actions);
 
@@ -58,6 +70,18 @@ QString AppBar::title() const
 void AppBar::setTitle(const QString& title)
 {
     m_title->setText(title);
+}
+
+void AppBar::setSubtitle(const QString& text, const QFont& font)
+{
+    m_subtitle->setFont(font);
+    m_subtitle->setText(text);
+    m_subtitle->setVisible(!text.isEmpty());
+}
+
+QString AppBar::subtitle() const
+{
+    return m_subtitle->text();
 }
 
 void AppBar::addAction(QWidget* action)

@@ -22,6 +22,9 @@ public:
 
     QString title() const;
     void setTitle(const QString& title);
+    // A small second line under the title (hidden while empty).
+    void setSubtitle(const QString& text, const QFont& font);
+    QString subtitle() const;
     QToolButton* backButton() const { return m_back; }
     // Adds an action at the right end of the bar.
     void addAction(QWidget* action);
@@ -33,6 +36,7 @@ signals:
 private:
     QToolButton* m_back;
     QLabel* m_title;
+    QLabel* m_subtitle;
     QHBoxLayout* m_actions;
 };
 

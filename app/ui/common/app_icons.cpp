@@ -52,6 +52,12 @@ char16_t codePoint(AppIcon icon)
     case AppIcon::privacy: return 0xf0dc;       // privacy_tip
     case AppIcon::openInNew: return 0xe89e;
     case AppIcon::description: return 0xe873;
+    case AppIcon::upload: return 0xe2c6;        // file_upload
+    case AppIcon::createFolder: return 0xe2cc;  // create_new_folder
+    case AppIcon::linkOff: return 0xe16f;
+    case AppIcon::refresh: return 0xe5d5;
+    case AppIcon::file: return 0xe24d;          // insert_drive_file
+    case AppIcon::link: return 0xe157;
     }
     return 0xe5cd;
 }

@@ -49,6 +49,12 @@ enum class AppIcon {
     privacy,
     openInNew,
     description,
+    upload,
+    createFolder,
+    linkOff,
+    refresh,
+    file,
+    link,
 };
 
 // The glyph of `icon` in the icon font.

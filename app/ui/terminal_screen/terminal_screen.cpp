@@ -1,10 +1,13 @@
 #include "ui/terminal_screen/terminal_screen.h"
 
+#include "ui/files_page/files_page.h"
+
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
 #include "ui/appearance/app_theme.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/common/navigator.h"
+#include "ui/files_page/files_page.h"
 #include "ui/host_form/host_form.h"
 #include "ui/root/scope.h"
 #include "ui/snippets/snippets_page.h"
@@ -343,14 +346,7 @@ void TerminalScreen::openFiles(SessionTab* tab)
     Navigator* navigator = Navigator::of(this);
     if (!navigator)
         return;
-    const QString display = tab->host().endpoint.display();
-    navigator->push(new PlaceholderPage(
-        QStringLiteral("Files"),
-        QStringLiteral("The files of ") + display +
-            QStringLiteral(
-                " will be here: browse its folders, upload and download files without partial "
-                "copies or "
-                "silent overwrites, create folders, rename, and open a terminal in a folder.")));
+    navigator->push(new FilesPage(tab, m_book));
 }
 
 void TerminalScreen::quickConnect()

@@ -89,7 +89,8 @@ inline Host makeHost(const QString& label, const QString& address,
 
 class ScreenFixture {
 public:
-    explicit ScreenFixture(SessionDialer& dialer, QSize size = QSize(1280, 720))
+    explicit ScreenFixture(SessionDialer& dialer, QSize size = QSize(1280, 720),
+                           PlatformServices services = {})
         : workspace(
               await(Workspace::load([store = preferences] { return store; }, DeviceVault(secure))))
         , book(
@@ -98,7 +99,7 @@ public:
         , navigator(new ui::Navigator)
         , home(new QWidget)
     {
-        new ui::Scope(window.get(), workspace.get(), &book, {});
+        new ui::Scope(window.get(), workspace.get(), &book, std::move(services));
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(navigator);

@@ -9,6 +9,7 @@
 #include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
 #include "ui/common/app_bar_page.h"
+#include "ui/files_page/files_page.h"
 #include "ui/terminal_screen/chrome_button.h"
 #include "ui/terminal_screen/connection_banner.h"
 #include "ui/terminal_screen/connection_header.h"
@@ -159,9 +160,9 @@ TEST(TerminalScreenOnline, FilesActionOpensTheTabsFilesPage)
     screen->header()->filesButton()->click();
     settle();
 
-    auto* page = qobject_cast<PlaceholderPage*>(fixture.navigator->currentPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->appBar()->title(), QStringLiteral("Files"));
+    auto* files = qobject_cast<FilesPage*>(fixture.navigator->currentPage());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->appBar()->title(), QStringLiteral("Files"));
     fixture.navigator->pop();
     settle();
 
