@@ -3,14 +3,13 @@
 #include "ui/appearance/app_theme.h"
 #include "ui/files_page/file_listing.h"
 #include "ui/files_page/files_texts.h"
+#include "ui/common/tap_row.h"
 #include "ui/session_card/elided_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,21 +45,20 @@ QString kindText(const SftpEntry& entry)
 } // namespace
 
 FileRow::FileRow(AppIcon icon, const QString& title, QWidget* parent)
-    : QWidget(parent)
+    : TapRow(parent)
 {
     setObjectName(QStringLiteral("parentDirectoryRow"));
     build(icon, title, QString());
 }
 
 FileRow::FileRow(SftpEntry entry, QWidget* parent)
-    : QWidget(parent)
+    : TapRow(parent)
     , m_entry(std::move(entry))
 {
     setObjectName(QStringLiteral("fileRow"));
     const EntryKind kind = entryKind(m_entry->attributes);
     build(kindIcon(kind), m_entry->name, kindText(*m_entry));
 
-    const AppTheme& theme = appTheme();
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("fileActionsMenu"));
     connect(m_menu->addAction(FilesTexts::rename), &QAction::triggered, this,
@@ -72,22 +70,7 @@ FileRow::FileRow(SftpEntry entry, QWidget* parent)
         connect(m_menu->addAction(FilesTexts::terminalHere), &QAction::triggered, this,
                 &FileRow::terminalHereRequested);
 
-    m_menuButton = new QToolButton;
-    m_menuButton->setObjectName(QStringLiteral("fileActions"));
-    m_menuButton->setToolTip(FilesTexts::entryActions);
-    m_menuButton->setAccessibleName(FilesTexts::entryActions);
-    m_menuButton->setIcon(appIcon(AppIcon::moreVert, QColor::fromRgba(theme.palette.mutedText)));
-    m_menuButton->setIconSize(QSize(22, 22));
-    m_menuButton->setFixedSize(44, 44);
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setCursor(Qt::PointingHandCursor);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; border-radius: 22px; }"
-                       "QToolButton::menu-indicator { image: none; width: 0; }"
-                       "QToolButton:hover { background: %1; }")
-            .arg(QColor::fromRgba(theme.scheme.surfaceContainerHighest).name()));
-    m_menuButton->setMenu(m_menu);
+    m_menuButton = rowMenuButton(m_menu, QStringLiteral("fileActions"), FilesTexts::entryActions);
     layout()->addWidget(m_menuButton);
 }
 
@@ -95,9 +78,7 @@ void FileRow::build(AppIcon icon, const QString& title, const QString& subtitle)
 {
     const AppTheme& theme = appTheme();
     m_icon = icon;
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    connect(this, &TapRow::tapped, this, &FileRow::activated);
     setMinimumHeight(theme.metrics.minimumRowHeight + (subtitle.isEmpty() ? 0 : 12));
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
@@ -156,57 +137,6 @@ QAction* FileRow::action(const QString& text) const
             return action;
     }
     return nullptr;
-}
-
-void FileRow::paintEvent(QPaintEvent*)
-{
-    const AppTheme& theme = appTheme();
-    QPainter painter(this);
-    if (!isEnabled())
-        return;
-    if (m_pressed)
-        painter.fillRect(rect(), QColor::fromRgba(theme.scheme.surfaceContainerHigh));
-    else if (underMouse())
-        painter.fillRect(rect(), QColor::fromRgba(theme.scheme.surfaceContainer));
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgba(theme.palette.accent), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-    }
-}
-
-void FileRow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-}
-
-void FileRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = std::exchange(m_pressed, false);
-    update();
-    if (event->button() == Qt::LeftButton && wasPressed &&
-        rect().contains(event->position().toPoint()))
-        emit activated();
-}
-
-void FileRow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit activated();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void FileRow::leaveEvent(QEvent* event)
-{
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 void FileRow::changeEvent(QEvent* event)

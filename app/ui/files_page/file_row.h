@@ -6,6 +6,7 @@
 
 #include "core/sftp/protocol/sftp_types.h"
 #include "ui/common/app_icons.h"
+#include "ui/common/tap_row.h"
 
 #include <QWidget>
 
@@ -20,7 +21,7 @@ namespace mirun::ui {
 
 class ElidedLabel;
 
-class FileRow : public QWidget {
+class FileRow : public TapRow {
     Q_OBJECT
 
 public:
@@ -45,11 +46,6 @@ signals:
     void terminalHereRequested();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -62,7 +58,6 @@ private:
     ElidedLabel* m_subtitle = nullptr;
     QMenu* m_menu = nullptr;
     QToolButton* m_menuButton = nullptr;
-    bool m_pressed = false;
 };
 
 } // namespace mirun::ui

@@ -2,19 +2,16 @@
 
 #include "ui/appearance/app_theme.h"
 #include "ui/common/app_icons.h"
+#include "ui/common/tap_row.h"
 #include "ui/home/home_actions.h"
 #include "ui/home/host_list_model.h"
 #include "ui/session_card/elided_label.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace mirun::ui {
 namespace {
@@ -24,78 +21,6 @@ const QString duplicateText = QStringLiteral("Duplicate");
 const QString addFavoriteText = QStringLiteral("Add to favorites");
 const QString removeFavoriteText = QStringLiteral("Remove from favorites");
 const QString deleteText = QStringLiteral("Delete");
-
-// The tappable list row inside the tile's panel.
-class TileRow : public QWidget {
-public:
-    explicit TileRow(std::function<void()> onActivate) : m_onActivate(std::move(onActivate))
-    {
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(appTheme().metrics.minimumRowHeight + 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& theme = appTheme();
-        QPainter painter(this);
-        if (m_pressed)
-            painter.fillRect(rect(), QColor::fromRgba(theme.scheme.surfaceContainerHigh));
-        else if (underMouse())
-            painter.fillRect(rect(), QColor::fromRgba(theme.scheme.surfaceContainer));
-        if (hasFocus()) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(QColor::fromRgba(theme.palette.accent), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            const qreal radius = theme.metrics.panelRadius - 1;
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-        }
-    }
-
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            m_pressed = true;
-            update();
-        }
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const bool wasPressed = std::exchange(m_pressed, false);
-        update();
-        if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint()))
-            activate();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            activate();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-    void leaveEvent(QEvent* event) override
-    {
-        m_pressed = false;
-        update();
-        QWidget::leaveEvent(event);
-    }
-
-private:
-    void activate()
-    {
-        if (std::function<void()> onActivate = m_onActivate)
-            onActivate();
-    }
-
-    std::function<void()> m_onActivate;
-    bool m_pressed = false;
-};
 
 QWidget* iconTile()
 {
@@ -119,7 +44,10 @@ HostTile::HostTile(Host host, QWidget* context, QWidget* parent)
     setObjectName(QStringLiteral("hostTile"));
     const QString label = HostListModel::displayLabel(m_host);
 
-    auto* row = new TileRow([this] { activate(); });
+    auto* row = new TapRow;
+    row->setMinimumHeight(theme.metrics.minimumRowHeight + 16);
+    row->setFocusRingRadius(theme.metrics.panelRadius - 1);
+    connect(row, &TapRow::tapped, this, [this] { activate(); });
     row->setObjectName(QStringLiteral("hostTileRow"));
     row->setAccessibleName(label);
     row->setAccessibleDescription(m_host.endpoint.display());
@@ -155,21 +83,7 @@ HostTile::HostTile(Host host, QWidget* context, QWidget* parent)
     m_delete = m_menu->addAction(deleteText);
     m_delete->setObjectName(QStringLiteral("deleteServer"));
 
-    m_menuButton = new QToolButton;
-    m_menuButton->setObjectName(QStringLiteral("serverActions"));
-    m_menuButton->setToolTip(menuTooltip);
-    m_menuButton->setAccessibleName(menuTooltip);
-    m_menuButton->setIcon(appIcon(AppIcon::moreVert, QColor::fromRgba(theme.palette.mutedText)));
-    m_menuButton->setIconSize(QSize(22, 22));
-    m_menuButton->setFixedSize(44, 44);
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setCursor(Qt::PointingHandCursor);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; }"
-                                               "QToolButton::menu-indicator { image: none; width: 0; }"
-                                               "QToolButton:hover { background: %1; }")
-                                    .arg(QColor::fromRgba(theme.scheme.surfaceContainerHighest).name()));
-    m_menuButton->setMenu(m_menu);
+    m_menuButton = rowMenuButton(m_menu, QStringLiteral("serverActions"), menuTooltip);
     layout->addWidget(m_menuButton, 0, Qt::AlignVCenter);
 
     // The list is rebuilt after each of these; the position they run from outlives this tile.

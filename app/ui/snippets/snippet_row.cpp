@@ -1,14 +1,12 @@
 #include "ui/snippets/snippet_row.h"
 
 #include "ui/appearance/app_theme.h"
-#include "ui/common/app_icons.h"
+#include "ui/common/tap_row.h"
 #include "ui/session_card/elided_label.h"
 #include "ui/snippets/snippet_actions.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,14 +28,12 @@ QVBoxLayout* textColumn(ElidedLabel* title, ElidedLabel* subtitle)
 } // namespace
 
 SnippetRow::SnippetRow(Snippet snippet, QWidget* parent)
-    : QWidget(parent)
+    : TapRow(parent)
     , m_snippet(std::move(snippet))
 {
     const AppTheme& theme = appTheme();
     setObjectName(QStringLiteral("snippetRow"));
-    setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
+    connect(this, &TapRow::tapped, this, [this] { emit activated(m_snippet); });
     setMinimumHeight(theme.metrics.minimumRowHeight + 16);
     setAccessibleName(m_snippet.name);
     setAccessibleDescription(m_snippet.command);
@@ -63,20 +59,7 @@ SnippetRow::SnippetRow(Snippet snippet, QWidget* parent)
     m_delete = m_menu->addAction(SnippetTexts::remove);
     m_delete->setObjectName(QStringLiteral("deleteSnippet"));
 
-    m_menuButton = new QToolButton;
-    m_menuButton->setObjectName(QStringLiteral("snippetActions"));
-    m_menuButton->setIcon(appIcon(AppIcon::moreVert, QColor::fromRgba(theme.palette.mutedText)));
-    m_menuButton->setIconSize(QSize(22, 22));
-    m_menuButton->setFixedSize(44, 44);
-    m_menuButton->setAutoRaise(true);
-    m_menuButton->setCursor(Qt::PointingHandCursor);
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
-    m_menuButton->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; border-radius: 22px; }"
-                       "QToolButton::menu-indicator { image: none; width: 0; }"
-                       "QToolButton:hover { background: %1; }")
-            .arg(QColor::fromRgba(theme.scheme.surfaceContainerHighest).name()));
-    m_menuButton->setMenu(m_menu);
+    m_menuButton = rowMenuButton(m_menu, QStringLiteral("snippetActions"));
     layout->addWidget(m_menuButton, 0, Qt::AlignVCenter);
 
     connect(m_edit, &QAction::triggered, this, [this] { emit editRequested(m_snippet); });
@@ -91,56 +74,6 @@ QString SnippetRow::title() const
 QString SnippetRow::subtitle() const
 {
     return m_subtitle->text();
-}
-
-void SnippetRow::paintEvent(QPaintEvent*)
-{
-    const AppTheme& theme = appTheme();
-    QPainter painter(this);
-    if (m_pressed)
-        painter.fillRect(rect(), QColor::fromRgba(theme.scheme.surfaceContainerHigh));
-    else if (underMouse())
-        painter.fillRect(rect(), QColor::fromRgba(theme.scheme.surfaceContainer));
-    if (hasFocus()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgba(theme.palette.accent), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-    }
-}
-
-void SnippetRow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-}
-
-void SnippetRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = std::exchange(m_pressed, false);
-    update();
-    if (event->button() == Qt::LeftButton && wasPressed &&
-        rect().contains(event->position().toPoint()))
-        emit activated(m_snippet);
-}
-
-void SnippetRow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-        event->key() == Qt::Key_Space) {
-        emit activated(m_snippet);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void SnippetRow::leaveEvent(QEvent* event)
-{
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
 }
 
 EmptySnippetsRow::EmptySnippetsRow(QWidget* parent)

@@ -5,6 +5,7 @@
 // action from its own position, which outlives the row (any change rebuilds the list).
 
 #include "core/models/snippet.h"
+#include "ui/common/tap_row.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ namespace mirun::ui {
 
 class ElidedLabel;
 
-class SnippetRow : public QWidget {
+class SnippetRow : public TapRow {
     Q_OBJECT
 
 public:
@@ -35,13 +36,6 @@ signals:
     void editRequested(const Snippet& snippet);
     void deleteRequested(const Snippet& snippet);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
 private:
     Snippet m_snippet;
     ElidedLabel* m_title;
@@ -50,7 +44,6 @@ private:
     QMenu* m_menu;
     QAction* m_edit;
     QAction* m_delete;
-    bool m_pressed = false;
 };
 
 // What the list shows when there is no snippet: a title and a line of explanation.

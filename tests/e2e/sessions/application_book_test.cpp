@@ -44,7 +44,8 @@ struct App {
     std::unique_ptr<Workspace> workspace =
         await(Workspace::load([this] { return preferences; }, DeviceVault(secure)));
     ui::Navigator navigator;
-    ui::NavigatorKey navigatorKey;
+    // Attached before the prompts take their copy of it, as the application root does.
+    ui::NavigatorKey navigatorKey = keyFor(navigator);
     ui::DialogPrompts prompts{navigatorKey};
     SessionBook book{*workspace, prompts};
     // Every dialog that opened, by title, in order.
@@ -55,7 +56,13 @@ struct App {
         navigator.resize(900, 640);
         navigator.setRoot(new QWidget);
         navigator.show();
-        navigatorKey.attach(&navigator);
+    }
+
+    static ui::NavigatorKey keyFor(ui::Navigator& navigator)
+    {
+        ui::NavigatorKey key;
+        key.attach(&navigator);
+        return key;
     }
 
     Host host(const QString& user) const

@@ -153,6 +153,11 @@ TEST_F(TerminalFocus, ChromeButtonsNeverKeepTheKeys)
         {"session menu", [this] { return screen->header()->sessionMenu(); }},
     };
     for (const Case& test : cases) {
+        // The offscreen platform never activates the window again after a popup closed, so
+        // nothing can take the keys there; the X11 run of this test checks the menu.
+        if (QGuiApplication::platformName() == QStringLiteral("offscreen") &&
+            QByteArrayView(test.name) == "session menu")
+            continue;
         QWidget* button = test.button();
         ASSERT_TRUE(button && button->isVisible()) << test.name;
 

@@ -253,6 +253,19 @@ void SftpEngine::fail(std::exception_ptr failure)
     }
 }
 
+// Requests whose only answer is a status: "ok" resolves the reply, anything else fails it.
+SftpEngine::Pending SftpEngine::statusReply(CrossThreadReply<void> reply)
+{
+    return {[reply](quint8 type, SftpPacketReader& body) {
+                expectType(type, Type::status);
+                const SftpPacketReader::Status status = body.status();
+                if (status.code != SftpStatus::ok)
+                    std::rethrow_exception(statusFailure(status));
+                reply.resolve();
+            },
+            [reply](std::exception_ptr failure) { reply.fail(failure); }};
+}
+
 void SftpEngine::statusRequest(quint8 type, const QString& path, CrossThreadReply<void> reply)
 {
     send(
@@ -262,14 +275,7 @@ void SftpEngine::statusRequest(quint8 type, const QString& path, CrossThreadRepl
             if (type == Type::mkdir)
                 writer.emptyAttributes();
         },
-        {[reply](quint8 type, SftpPacketReader& body) {
-             expectType(type, Type::status);
-             const SftpPacketReader::Status status = body.status();
-             if (status.code != SftpStatus::ok)
-                 std::rethrow_exception(statusFailure(status));
-             reply.resolve();
-         },
-         [reply](std::exception_ptr failure) { reply.fail(failure); }},
+        statusReply(reply),
         path.size() * 3);
 }
 
@@ -326,14 +332,7 @@ void SftpEngine::rename(QString from, QString to, bool posix, CrossThreadReply<v
                 writer.string(kPosixRename);
             writer.string(from).string(to);
         },
-        {[reply](quint8 type, SftpPacketReader& body) {
-             expectType(type, Type::status);
-             const SftpPacketReader::Status status = body.status();
-             if (status.code != SftpStatus::ok)
-                 std::rethrow_exception(statusFailure(status));
-             reply.resolve();
-         },
-         [reply](std::exception_ptr failure) { reply.fail(failure); }},
+        statusReply(reply),
         (from.size() + to.size()) * 3 + 32);
 }
 
@@ -379,14 +378,7 @@ void SftpEngine::close(SftpHandle handle, CrossThreadReply<void> reply)
     }
     send(
         Type::close, [&](SftpPacketWriter& writer) { writer.string(handle.bytes); },
-        {[reply](quint8 type, SftpPacketReader& body) {
-             expectType(type, Type::status);
-             const SftpPacketReader::Status status = body.status();
-             if (status.code != SftpStatus::ok)
-                 std::rethrow_exception(statusFailure(status));
-             reply.resolve();
-         },
-         [reply](std::exception_ptr failure) { reply.fail(failure); }},
+        statusReply(reply),
         handle.bytes.size());
 }
 

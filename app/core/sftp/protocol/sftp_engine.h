@@ -83,6 +83,7 @@ private:
         OnReply onReply;
         OnFailure onFailure;
     };
+    static Pending statusReply(CrossThreadReply<void> reply);
     struct ReadStream;
     struct WriteJob;
     struct Listing;
