@@ -41,11 +41,14 @@ function(mirun_add_test_suite name)
   if(wrappers)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${wrappers}")
   endif()
+  # One variable per test kind: gtest_discover_tests splits a list here, and everything after
+  # its first ";" would be lost. The folders reach tests compiled in (MIRUN_BUILD_DIR and
+  # MIRUN_SOURCE_DIR of the test support library), and on-xvfb chooses the xcb platform.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIRUN_SOURCE_DIR=${CMAKE_SOURCE_DIR};MIRUN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_ON_SCREEN)
     gtest_discover_tests(${name}
       TEST_PREFIX "xcb."
@@ -53,6 +56,6 @@ function(mirun_add_test_suite name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300 LABELS xcb
-        ENVIRONMENT "MIRUN_XVFB=1;QT_QPA_PLATFORM=xcb;MIRUN_SOURCE_DIR=${CMAKE_SOURCE_DIR};MIRUN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+        ENVIRONMENT "MIRUN_XVFB=1")
   endif()
 endfunction()

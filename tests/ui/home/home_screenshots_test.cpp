@@ -29,7 +29,7 @@ using mirun::testing::waitUntil;
 
 QString screenshotPath(const QString& name)
 {
-    const QString dir = QString::fromUtf8(qgetenv("MIRUN_BUILD_DIR")) + QStringLiteral("/screenshots");
+    const QString dir = QStringLiteral(MIRUN_BUILD_DIR "/screenshots");
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
 }
