@@ -164,10 +164,17 @@ TerminalScreen::TerminalScreen(QWidget* parent)
 
     // The terminal of the active tab holds the keys whenever no dialog is open: after a dialog,
     // a click on the chrome or a reconnect the next key still reaches the shell.
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { keepTerminalFocus(now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget*, QWidget* now) { keepTerminalFocus(now); });
 
     rebuild();
+}
+
+TerminalScreen::~TerminalScreen()
+{
+    // The panes' views give up the focus while QWidget deletes them, after this screen's own
+    // members are gone; the watch must not run then.
+    disconnect(m_focusWatch);
 }
 
 void TerminalScreen::keepTerminalFocus(QWidget* now)

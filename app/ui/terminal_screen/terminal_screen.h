@@ -38,6 +38,7 @@ class TerminalScreen : public QWidget {
 
 public:
     explicit TerminalScreen(QWidget* parent = nullptr);
+    ~TerminalScreen() override;
 
     // True while there is an active tab (else the page says "No open sessions").
     bool showsSessions() const;
@@ -86,6 +87,7 @@ private:
     QWidget* m_paneArea;
     QStackedLayout* m_paneStack;
     QHash<QString, QPointer<TerminalPane>> m_panes;
+    QMetaObject::Connection m_focusWatch;
     QStringList m_keys;
     std::optional<double> m_fontSize;
     QPointer<QObject> m_watchedNavigator;
