@@ -5,6 +5,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/navigator.h"
+#include "ui/common/write_failure.h"
 #include "ui/host_form/host_form.h"
 #include "ui/root/scope.h"
 #include "ui/terminal_screen/terminal_screen.h"
@@ -30,20 +31,6 @@ SessionBook* bookOf(const QWidget* context)
 {
     const Scope* scope = context ? Scope::find(context) : nullptr;
     return scope ? scope->book() : nullptr;
-}
-
-// A write the store refused has already been taken back out of memory by the workspace, so
-// the list shows the servers as stored; the user is told why the change did not stay.
-QCoro::Task<> reportWriteFailure(QPointer<QWidget> position, QCoro::Task<> write)
-{
-    try {
-        co_await std::move(write);
-    } catch (const std::exception& error) {
-        qCWarning(lcHome) << "Saving the workspace failed:" << error.what();
-        const auto* failure = dynamic_cast<const Failure*>(&error);
-        if (position)
-            message(position, failure ? failure->message() : PreferencesSaveFailed().message());
-    }
 }
 
 } // namespace
@@ -101,7 +88,8 @@ void toggleFavorite(QWidget* context, const Host& host)
 QCoro::Task<> deleteHost(QWidget* context, Host host)
 {
     QPointer<QWidget> position(context);
-    QCoro::Task<bool> asking = confirm(context, HomeTexts::removeTitle, host.name(), HomeTexts::removeAction);
+    QCoro::Task<bool> asking =
+        confirm(context, HomeTexts::removeTitle, host.name(), HomeTexts::removeAction);
     const bool confirmed = co_await asking;
     if (!confirmed || !position)
         co_return;

@@ -8,6 +8,7 @@
 #include "ui/common/message_bar.h"
 #include "ui/common/navigator.h"
 #include "ui/common/panel_rows.h"
+#include "ui/common/write_failure.h"
 #include "ui/connection_guide/connection_guide.h"
 #include "ui/host_form/drop_down.h"
 #include "ui/host_form/form_field.h"
@@ -457,9 +458,8 @@ void HostForm::requestSubmit()
     runFromEvent(this, &HostForm::submit, [](HostForm* form, const std::exception& error) {
         // The form stays open, as it was, for another try, and says why the server was not saved.
         qCWarning(lcHostForm) << "Saving the server failed:" << error.what();
-        const auto* failure = dynamic_cast<const Failure*>(&error);
         if (form)
-            message(form, failure ? failure->message() : PreferencesSaveFailed().message());
+            message(form, writeFailureText(error));
     });
 }
 

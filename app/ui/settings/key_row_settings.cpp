@@ -192,7 +192,7 @@ void KeyRowSettings::store(QStringList keys)
     if (!current)
         return;
     current->preferences().keys = std::move(keys);
-    persistSettings(current);
+    persistSettings(this, current);
 }
 
 void KeyRowSettings::rebuild()

@@ -1,22 +1,16 @@
 #include "ui/settings/settings_body.h"
 
 #include "core/storage/workspace.h"
+#include "ui/common/write_failure.h"
 #include "ui/root/scope.h"
 
 #include <QEvent>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcSettingsStore, "mirun.ui.settings.store")
 
 namespace mirun::ui {
 
-void persistSettings(Workspace* workspace)
+void persistSettings(QWidget* position, Workspace* workspace)
 {
-    workspace->persist().then([] {},
-                              [](const std::exception& error) {
-                                  qCWarning(lcSettingsStore)
-                                      << "Saving the settings failed:" << error.what();
-                              });
+    reportWriteFailure(position, workspace->persist());
 }
 
 SettingsBody::SettingsBody(QWidget* parent)

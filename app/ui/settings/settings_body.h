@@ -16,9 +16,9 @@ class Workspace;
 
 namespace mirun::ui {
 
-// Saves the workspace after a settings change. A write that fails stays in memory and on screen,
-// and the next change writes it again; the failure is logged.
-void persistSettings(Workspace* workspace);
+// Saves the workspace after a settings change. A write the store refuses is taken back out of
+// memory (the body rebuilds to what is stored) and the user is told at `position`.
+void persistSettings(QWidget* position, Workspace* workspace);
 
 class SettingsBody : public QWidget {
     Q_OBJECT

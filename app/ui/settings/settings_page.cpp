@@ -218,7 +218,7 @@ QCoro::Task<> SettingsPage::editSeconds(QString title, SecondsRange range, int P
         co_return;
     }
     current->preferences().*field = *seconds;
-    persistSettings(current);
+    persistSettings(this, current);
 }
 
 void SettingsPage::choosePreferredKey(int index)
@@ -229,7 +229,7 @@ void SettingsPage::choosePreferredKey(int index)
     const QVariant id = m_preferredKey->itemData(index);
     current->preferences().preferredKey =
         id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt;
-    persistSettings(current);
+    persistSettings(this, current);
 }
 
 QCoro::Task<> SettingsPage::switchLock(bool on)

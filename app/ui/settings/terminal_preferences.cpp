@@ -112,7 +112,7 @@ void TerminalPreferences::storeFontSize(int size)
         return;
     current->preferences().fontSize = size;
     m_value->setText(points(size));
-    persistSettings(current);
+    persistSettings(this, current);
 }
 
 void TerminalPreferences::storeHighlighting(bool on)
@@ -121,7 +121,7 @@ void TerminalPreferences::storeHighlighting(bool on)
     if (!current)
         return;
     current->preferences().commandColors = on;
-    persistSettings(current);
+    persistSettings(this, current);
 }
 
 } // namespace mirun::ui

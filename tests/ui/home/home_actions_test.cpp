@@ -30,10 +30,10 @@
 namespace mirun::ui {
 namespace {
 
+using mirun::testing::groupedServers;
 using mirun::testing::HomeFixture;
 using mirun::testing::savedHost;
 using mirun::testing::settle;
-using mirun::testing::groupedServers;
 using mirun::testing::tileFor;
 using mirun::testing::tileTitles;
 
@@ -58,7 +58,8 @@ TEST(Home, QuickConnectOpensAnUnsavedSessionInTheTerminalScreen)
         HomeFixture f;
         switch (start) {
         case Start::hostsButton:
-            QTest::mouseClick(f.home->hostsPage()->actionRow()->quickConnectButton(), Qt::LeftButton);
+            QTest::mouseClick(f.home->hostsPage()->actionRow()->quickConnectButton(),
+                              Qt::LeftButton);
             break;
         case Start::sessionsButton:
             QTest::mouseClick(f.home->rail()->item(Home::sessionsTab), Qt::LeftButton);
@@ -74,7 +75,8 @@ TEST(Home, QuickConnectOpensAnUnsavedSessionInTheTerminalScreen)
         connectTo(dialog, QStringLiteral("root@10.0.0.9"));
 
         ASSERT_EQ(f.book.tabs().size(), 1);
-        EXPECT_EQ(f.book.tabs().front()->host().endpoint.display(), QStringLiteral("root@10.0.0.9"));
+        EXPECT_EQ(f.book.tabs().front()->host().endpoint.display(),
+                  QStringLiteral("root@10.0.0.9"));
         EXPECT_EQ(f.book.active(), f.book.tabs().front());
         EXPECT_TRUE(f.workspace->hosts().isEmpty());
         EXPECT_NE(qobject_cast<TerminalScreen*>(f.navigator->currentPage()), nullptr);
@@ -206,14 +208,17 @@ TEST(Home, DeleteAsksFirstAndCancellingKeepsTheServer)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title(), QStringLiteral("Remove server?"));
         EXPECT_EQ(dialog->actionButton()->text(), QStringLiteral("Remove"));
-        QTest::mouseClick(answer == Answer::remove ? dialog->actionButton() : dialog->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(answer == Answer::remove ? dialog->actionButton()
+                                                   : dialog->cancelButton(),
+                          Qt::LeftButton);
         settle();
         settle();
 
         const bool kept = f.workspace->isSaved(groupedServers().at(2));
         EXPECT_EQ(kept, answer == Answer::cancel);
         EXPECT_EQ(f.workspace->hosts().size(), answer == Answer::cancel ? 4 : 3);
-        EXPECT_EQ(tileFor(f.home->hostsPage(), QStringLiteral("db")) != nullptr, answer == Answer::cancel);
+        EXPECT_EQ(tileFor(f.home->hostsPage(), QStringLiteral("db")) != nullptr,
+                  answer == Answer::cancel);
         // Open sessions of a removed server keep running with the host they were opened with.
         EXPECT_EQ(f.book.tabs(), QList<SessionTab*>{open});
     }
@@ -234,7 +239,8 @@ TEST(Home, DeleteAsksWithTheDisplayLabel)
     dialog->dismiss();
     settle();
 
-    EXPECT_TRUE(texts.contains(QStringLiteral("bastion.example.org"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("bastion.example.org")))
+        << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f.workspace->hosts().size(), 4);
 }
 
@@ -254,9 +260,10 @@ TEST(Home, DuplicateSavesACopyAtTheEndOfItsSection)
     EXPECT_EQ(copy.label, QStringLiteral("api-1 copy"));
     EXPECT_FALSE(copy.favorite);
     EXPECT_EQ(copy.endpoint, servers[0].endpoint);
-    EXPECT_EQ(tileTitles(f.home->hostsPage()),
-              (QStringList{QStringLiteral("api-1"), QStringLiteral("bastion.example.org"), QStringLiteral("db"),
-                           QStringLiteral("api-2"), QStringLiteral("api-1 copy")}));
+    EXPECT_EQ(
+        tileTitles(f.home->hostsPage()),
+        (QStringList{QStringLiteral("api-1"), QStringLiteral("bastion.example.org"),
+                     QStringLiteral("db"), QStringLiteral("api-2"), QStringLiteral("api-1 copy")}));
 }
 
 TEST(Home, TogglingTheFavouriteMovesTheServerBetweenSections)
@@ -277,9 +284,11 @@ TEST(Home, TogglingTheFavouriteMovesTheServerBetweenSections)
     EXPECT_EQ(favouredHeadings.first(), QStringLiteral("Favorites"));
     EXPECT_EQ(removeText, QStringLiteral("Remove from favorites"));
     EXPECT_EQ(f.home->hostsPage()->headings(),
-              (QStringList{QStringLiteral("Ungrouped"), QStringLiteral("Infra"), QStringLiteral("infra")}));
-    EXPECT_EQ(tileTitles(f.home->hostsPage()), (QStringList{QStringLiteral("bastion.example.org"), QStringLiteral("db"),
-                                                            QStringLiteral("api-2"), QStringLiteral("api-1")}));
+              (QStringList{QStringLiteral("Ungrouped"), QStringLiteral("Infra"),
+                           QStringLiteral("infra")}));
+    EXPECT_EQ(tileTitles(f.home->hostsPage()),
+              (QStringList{QStringLiteral("bastion.example.org"), QStringLiteral("db"),
+                           QStringLiteral("api-2"), QStringLiteral("api-1")}));
     EXPECT_EQ(f.workspace->hosts().last().id, QStringLiteral("a1"));
     EXPECT_FALSE(f.workspace->hosts().last().favorite);
 }
@@ -307,7 +316,8 @@ TEST(Home, ARefusedWriteShowsWhyAndLeavesTheServersAsStored)
             ASSERT_NE(dialog, nullptr);
             QTest::mouseClick(dialog->actionButton(), Qt::LeftButton);
         }
-        QTest::qWaitFor([&] { return !MessageBar::of(f.navigator)->text().isEmpty(); });
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !MessageBar::of(f.navigator)->text().isEmpty(); }));
         settle();
 
         EXPECT_EQ(MessageBar::of(f.navigator)->text(), QStringLiteral("Preferences failed to save"))
@@ -348,8 +358,8 @@ TEST(Home, ServerActionsMenuListsItsItemsInOrder)
             items.append(action->text());
     }
 
-    EXPECT_EQ(items, (QStringList{QStringLiteral("Edit"), QStringLiteral("Duplicate"), QStringLiteral("Add to favorites"),
-                                  QStringLiteral("Delete")}));
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Edit"), QStringLiteral("Duplicate"),
+                                  QStringLiteral("Add to favorites"), QStringLiteral("Delete")}));
 }
 
 } // namespace

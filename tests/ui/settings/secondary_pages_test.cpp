@@ -194,6 +194,19 @@ TEST_F(SecondaryPages, TerminalFontSliderAndHighlightingAreStoredAtOnce)
     EXPECT_EQ(page->fontValue()->text(), QStringLiteral("10 pt"));
 }
 
+TEST_F(SecondaryPages, ARefusedWriteTurnsTheSwitchBackAndSaysWhy)
+{
+    auto* page = open<ui::TerminalPreferences>(QStringLiteral("Terminal preferences"));
+    ASSERT_NE(page, nullptr);
+    preferences->refuseWrites(true);
+
+    QTest::mouseClick(page->highlightingSwitch(), Qt::LeftButton);
+
+    EXPECT_TRUE(waitForMessage(QStringLiteral("Preferences failed to save")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->highlightingSwitch()->isChecked(); }));
+    EXPECT_TRUE(workspace->preferences().commandColors);
+}
+
 TEST_F(SecondaryPages, DiagnosticsShowTheEventsOrSayThereAreNone)
 {
     auto* page = open<ui::DiagnosticsPage>(QStringLiteral("Diagnostics"));

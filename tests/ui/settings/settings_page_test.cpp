@@ -129,6 +129,20 @@ TEST_F(SettingsFixture, CancellingTheSecondsDialogChangesNothing)
     EXPECT_EQ(shownMessage(), QString());
 }
 
+TEST_F(SettingsFixture, ARefusedWriteShowsWhyAndKeepsTheStoredValue)
+{
+    preferences->refuseWrites(true);
+    QTest::mouseClick(settings->keepaliveRow(), Qt::LeftButton);
+    ui::FormDialog* dialog = waitForDialog<ui::FormDialog>();
+    ASSERT_NE(dialog, nullptr);
+
+    answer(dialog, {QStringLiteral("45")});
+
+    EXPECT_TRUE(waitForMessage(QStringLiteral("Preferences failed to save")));
+    EXPECT_EQ(workspace->preferences().keepalive, 30);
+    EXPECT_TRUE(preferences->writes().isEmpty());
+}
+
 TEST_F(SettingsFixture, ShowsTheGroupsRowsAndValues)
 {
     QStringList titles;
