@@ -1,6 +1,19 @@
 # Files the application reads at run time, compiled into the UI layer as Qt resources under
 # ":/assets/...", the same relative paths as in this folder.
 set(MIRUN_ASSET_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
+# Licence texts of what only one platform ships (see app/platform/*linked_libraries.cpp).
+if(WIN32)
+  set(MIRUN_PLATFORM_LICENSES
+    ${MIRUN_ASSET_ROOT}/assets/licenses/libgcrypt.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/libgpg-error.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/mingw-w64.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/GCC-runtime.txt)
+else()
+  set(MIRUN_PLATFORM_LICENSES
+    ${MIRUN_ASSET_ROOT}/assets/licenses/OpenSSL.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/QtKeychain.txt
+    ${MIRUN_ASSET_ROOT}/assets/licenses/Linux-PAM.txt)
+endif()
 qt_add_resources(mirun_ui mirun_assets
   PREFIX "/"
   BASE ${MIRUN_ASSET_ROOT}
@@ -19,14 +32,12 @@ qt_add_resources(mirun_ui mirun_assets
     ${MIRUN_ASSET_ROOT}/assets/brand/host-server.rgba
     ${MIRUN_ASSET_ROOT}/assets/licenses/Qt.txt
     ${MIRUN_ASSET_ROOT}/assets/licenses/libssh.txt
-    ${MIRUN_ASSET_ROOT}/assets/licenses/OpenSSL.txt
     ${MIRUN_ASSET_ROOT}/assets/licenses/zlib.txt
     ${MIRUN_ASSET_ROOT}/assets/licenses/Botan.txt
-    ${MIRUN_ASSET_ROOT}/assets/licenses/QtKeychain.txt
     ${MIRUN_ASSET_ROOT}/assets/licenses/QCoro.txt
     ${MIRUN_ASSET_ROOT}/assets/licenses/utf8proc.txt
     ${MIRUN_ASSET_ROOT}/assets/licenses/nlohmann-json.txt
-    ${MIRUN_ASSET_ROOT}/assets/licenses/Linux-PAM.txt)
+    ${MIRUN_PLATFORM_LICENSES})
 
 # Redraws assets/brand/host-server.rgba; built only on request (`cmake --build ... --target
 # draw_host_server`), the drawn file is committed.

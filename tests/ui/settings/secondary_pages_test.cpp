@@ -1,4 +1,5 @@
 #include "core/storage/diagnostic.h"
+#include "platform/linked_libraries.h"
 #include "support/qt_printers.h"
 #include "ui/common/license_registry.h"
 #include "ui/host_form/switch_row.h"
@@ -248,9 +249,15 @@ TEST_F(SecondaryPages, AboutShowsVersionMakerAndEveryLicense)
     QStringList packages;
     for (const ui::LinkRow* row : currentPage()->findChildren<ui::LinkRow*>())
         packages.append(row->title());
-    for (const char* expected : {"Qt", "libssh", "Botan", "QtKeychain", "QCoro", "utf8proc",
-                                 "nlohmann-json", "IBM Plex Mono", "Roboto", "Material Icons"})
-        EXPECT_TRUE(packages.contains(QString::fromLatin1(expected))) << expected;
+    QStringList expected{QStringLiteral("Qt"),           QStringLiteral("libssh"),
+                         QStringLiteral("Botan"),        QStringLiteral("QCoro"),
+                         QStringLiteral("utf8proc"),     QStringLiteral("nlohmann-json"),
+                         QStringLiteral("IBM Plex Mono"), QStringLiteral("Roboto"),
+                         QStringLiteral("Material Icons")};
+    for (const LinkedLibrary& library : platformLibraries())
+        expected.append(library.name);
+    for (const QString& name : expected)
+        EXPECT_TRUE(packages.contains(name)) << name.toStdString();
     for (const ui::LicenseEntry& entry : ui::LicenseRegistry::entries())
         EXPECT_GT(entry.text().size(), 400) << entry.package.toStdString();
 
