@@ -54,6 +54,8 @@ public:
     // Reads the terminal again now (the card calls it when the tab's status changes).
     void refresh();
     const ShellPreviewLines& lines() const { return m_lines; }
+    // True between a change of the terminal and the throttled read that follows it.
+    bool refreshPending() const { return m_throttle.isActive(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

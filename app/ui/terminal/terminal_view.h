@@ -57,6 +57,8 @@ public:
     // Neither is owned; both must outlive the view or be replaced first.
     void setTerminal(Terminal* terminal, TerminalController* controller);
     Terminal* terminal() const { return m_terminal; }
+    // True between a change of the terminal and the frame that shows it.
+    bool framePending() const { return m_framePending; }
     TerminalController* controller() const { return m_controller; }
 
     void setTerminalPalette(const TerminalPalette& palette);

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -51,16 +52,7 @@ QCoro::Task<QByteArray> outputUntil(SshChannel& channel, QByteArray text, int ti
 
 void waitUntilDone(const SshChannel& channel, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!channel.isDone() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void spinFor(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    (void)QTest::qWaitFor([&channel] { return channel.isDone(); }, timeoutMs);
 }
 
 } // namespace
@@ -249,14 +241,17 @@ TEST(SshConnection, SendsKeepalivesOnlyWhenAnIntervalIsSet)
     await(authenticatedWithPassword(silent));
     const int before = server.log().count(keepalive);
 
-    spinFor(2500);
+    // Nothing can announce that nothing was sent: the silent connection gets a period longer
+    // than two of the chatty one's intervals.
+    QTest::qWait(2500);
     const int afterSilent = server.log().count(keepalive);
     await(authenticatedWithPassword(chatty));
-    spinFor(3500);
+    const bool chattySent
+        = QTest::qWaitFor([&] { return server.log().count(keepalive) >= 3; }, 30000);
 
     EXPECT_EQ(before, 0);
     EXPECT_EQ(afterSilent, 0);
-    EXPECT_GE(server.log().count(keepalive), 3);
+    EXPECT_TRUE(chattySent) << server.log().count(keepalive);
 }
 
 TEST(SshConnection, CloseFailsWaitingOperationsAtOnce)
@@ -295,8 +290,7 @@ TEST(SshConnection, ServerGoingAwayEndsChannelsAndConnection)
     waitUntilDone(*shell, 10000);
 
     EXPECT_TRUE(shell->isDone());
-    spinFor(200);
-    EXPECT_TRUE(connection.isClosed());
+    EXPECT_TRUE(QTest::qWaitFor([&connection] { return connection.isClosed(); }, 10000));
 }
 
 namespace mirun {
@@ -311,17 +305,13 @@ TEST(SshConnection, OutputBeforeAnyListenerIsHandedOverWhenOneConnects)
     mirun::testing::await(authenticatedWithPassword(connection));
     std::unique_ptr<SshChannel> channel = mirun::testing::await(
         connection.openTerminal(PtySize{80, 24}, "echo early-bytes; sleep 5"));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The output must come in while nobody listens; nothing announces it, so give it time.
+    QTest::qWait(1500);
 
     QByteArray received;
     QObject::connect(channel.get(), &SshChannel::output,
                      [&received](const QByteArray& bytes) { received += bytes; });
-    waited.restart();
-    while (!received.contains("early-bytes") && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    (void)QTest::qWaitFor([&received] { return received.contains("early-bytes"); }, 10000);
 
     EXPECT_TRUE(received.contains("early-bytes")) << received.toStdString();
 }

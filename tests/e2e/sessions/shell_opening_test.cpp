@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -48,9 +49,7 @@ QString runInShell(SshChannel& shell, const QString& command)
     // The quotes keep the typed line itself from showing the marker.
     shell.write(
         (command + QStringLiteral("; echo END-OF-\"\"COMMAND-%1\n").arg(commands)).toUtf8());
-    QDeadlineTimer deadline(60000);
-    while (!seen.contains(marker.toUtf8()) && !deadline.hasExpired() && !shell.isDone())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    (void)QTest::qWaitFor([&] { return seen.contains(marker.toUtf8()) || shell.isDone(); }, 60000);
     QObject::disconnect(subscription);
     return QString::fromUtf8(seen);
 }

@@ -2,17 +2,13 @@
 
 #include "core/sessions/session_tab.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QTest>
 
 namespace mirun::testing {
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 QString sessionText(const SessionTab& tab)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace mirun::ui {
 namespace {
 
@@ -37,8 +39,12 @@ QString screenshotPath(const QString& name)
 QImage save(QWidget& widget, const QString& name)
 {
     settle();
-    QTest::qWait(ShellPreview::refreshIntervalMs * 2);
-    settle();
+    // Live previews show what their terminals hold once their pending refresh has come.
+    const QList<ShellPreview*> previews = widget.findChildren<ShellPreview*>();
+    EXPECT_TRUE(QTest::qWaitFor([&previews] {
+        return std::none_of(previews.begin(), previews.end(),
+                            [](const ShellPreview* preview) { return preview->refreshPending(); });
+    }));
     const QImage image = widget.grab().toImage();
     EXPECT_TRUE(image.save(screenshotPath(name)));
     return image;
@@ -77,7 +83,8 @@ struct LiveHome {
         waitUntil([this] {
             return ShellPreviewLines::read(online->terminal().terminal(), true).above.startsWith(QStringLiteral("ok"));
         });
-        QTest::qWait(200);
+        // Typed once bash's line editor reads again (bracketed paste back on after the command).
+        waitUntil([this] { return online->terminal().terminal().bracketedPaste(); });
         online->terminal().textInput(QStringLiteral("git status"));
         waitUntil([this] {
             return ShellPreviewLines::read(online->terminal().terminal(), true).beforeCursor.endsWith(

@@ -189,15 +189,20 @@ TEST(LockGate, AVerificationThatEndsAfterTheGateIsGoneChangesNothing)
 {
     auto verification = std::make_shared<FakeUserVerification>();
     verification->hold(true);
-    auto* gate = new LockGate(new QWidget, verification);
+    QWidget parent;
+    auto* gate = new LockGate(new QWidget, verification, &parent);
     gate->setLockEnabled(true);
     gate->unlock();
+    ASSERT_EQ(verification->waiting(), 1);
 
     delete gate;
-    verification->release(Answer::verified);
+    const bool answered = verification->release(Answer::verified);
     settle();
 
-    SUCCEED();
+    // The answer reached the flow, which ended without building anything into the gate's place.
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(verification->waiting(), 0);
+    EXPECT_TRUE(parent.findChildren<QObject*>().isEmpty());
 }
 
 struct LifecycleCase {

@@ -254,7 +254,6 @@ TEST(SessionCard, OnlineSessionIsGreenWithColouredArtAndACursorInItsPreview)
     }));
     const auto compact = shownCard(tab, true, 420);
     const auto full = shownCard(tab, false, 520);
-    QTest::qWait(ShellPreview::refreshIntervalMs * 2);
     full->refresh();
 
     EXPECT_EQ(compact->statusText(), QStringLiteral("Connected"));

@@ -100,9 +100,11 @@ TEST(ShellPreview, FollowsTheTabsTerminalAfterAShortDelay)
     const QString atOnce = preview->lines().cursorLine();
     for (int i = 0; i < 50; ++i)
         tab->terminal().write("x");
-    QTest::qWait(ShellPreview::refreshIntervalMs * 3);
+    const bool pendingAfterWrites = preview->refreshPending();
+    ASSERT_TRUE(QTest::qWaitFor([preview] { return !preview->refreshPending(); }));
 
     EXPECT_EQ(atOnce, QString());
+    EXPECT_TRUE(pendingAfterWrites);
     EXPECT_EQ(preview->lines().above, QStringLiteral("first output"));
     EXPECT_EQ(preview->lines().cursorLine(), QStringLiteral("$ ") + QString(50, QLatin1Char('x')));
     EXPECT_EQ(int(preview->lines().mark), int(Mark::none));
@@ -119,10 +121,12 @@ TEST(ShellPreview, AHiddenPreviewCatchesUpWhenShown)
     preview->hide();
 
     tab->terminal().write("$ hidden");
-    QTest::qWait(ShellPreview::refreshIntervalMs * 2);
+    // A hidden preview schedules no read at all, so it costs nothing however long it stays hidden.
+    const bool pendingWhileHidden = preview->refreshPending();
     const QString whileHidden = preview->lines().cursorLine();
     preview->show();
 
+    EXPECT_FALSE(pendingWhileHidden);
     EXPECT_EQ(whileHidden, QString());
     EXPECT_EQ(preview->lines().cursorLine(), QStringLiteral("$ hidden"));
 }

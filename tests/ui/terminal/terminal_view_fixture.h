@@ -12,6 +12,8 @@
 #include <QSize>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <ostream>
 
@@ -72,7 +74,7 @@ struct ViewFixture {
     // frame instead of painting at once).
     QImage image()
     {
-        QTest::qWait(ui::TerminalView::frameInterval * 2);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !view.framePending(); }));
         return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
     // A pixel near the top-left corner of a cell, where no glyph reaches: shows its background.

@@ -422,7 +422,7 @@ TEST(TerminalView, FollowsOutputAtTheBottomAndKeepsItsPlaceWhenScrolledUp)
     // More output than the scrollback holds, so old lines are dropped under the view.
     for (int i = 30; i < 60; ++i)
         f.terminal.write("line " + QByteArray::number(i) + "\r\n");
-    QTest::qWait(TerminalView::frameInterval * 3);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.view.framePending(); }));
     const Row nowRow = f.view.boundaryAt(top).first;
 
     EXPECT_FALSE(f.view.atBottom());
@@ -431,7 +431,7 @@ TEST(TerminalView, FollowsOutputAtTheBottomAndKeepsItsPlaceWhenScrolledUp)
 
     f.view.scrollToBottom();
     f.terminal.write("after\r\n");
-    QTest::qWait(TerminalView::frameInterval * 3);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.view.framePending(); }));
     EXPECT_TRUE(f.view.atBottom());
 }
 
@@ -575,24 +575,32 @@ TEST(TerminalView, WithoutCallbacksInputGoesToTheTerminal)
 
 // --- Frame pacing -------------------------------------------------------------------------------
 
-TEST(TerminalView, FloodOfWritesPaintsFarFewerTimesThanItWrites)
+TEST(TerminalView, AFloodOfWritesBetweenTwoFramesPaintsOnce)
 {
     ViewFixture f(80, 24);
     PaintCounter counter;
     f.view.viewport()->installEventFilter(&counter);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.view));
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.view.framePending(); }));
+    QCoreApplication::processEvents();
     counter.paints = 0;
     constexpr int writes = 3000;
 
+    // Output keeps arriving (posted events are delivered between writes) faster than frames
+    // come: every write after the first finds its frame already scheduled.
+    bool scheduledEachTime = true;
     for (int i = 0; i < writes; ++i) {
         f.terminal.write("\x1b[3" + QByteArray::number(i % 8) + "mflood line " + QByteArray::number(i)
                          + "\x1b[0m\r\n");
-        QCoreApplication::processEvents();
+        scheduledEachTime = scheduledEachTime && f.view.framePending();
+        QCoreApplication::sendPostedEvents();
     }
-    QTest::qWait(TerminalView::frameInterval * 4);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.view.framePending(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&counter] { return counter.paints > 0; }));
+    QCoreApplication::processEvents();
 
-    EXPECT_GT(counter.paints, 0);
-    EXPECT_LT(counter.paints, writes / 10);
+    EXPECT_TRUE(scheduledEachTime);
+    EXPECT_EQ(counter.paints, 1);
 }
 
 } // namespace

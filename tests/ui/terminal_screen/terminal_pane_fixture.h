@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
@@ -87,7 +89,7 @@ struct PaneFixture {
         pane->show();
         testing::settle();
         // The first frame and the scroll restore that follows it.
-        QTest::qWait(ui::TerminalView::frameInterval * 2);
+        EXPECT_TRUE(QTest::qWaitFor([pane] { return !pane->view()->framePending(); }));
         testing::settle();
         return pane;
     }

@@ -518,7 +518,7 @@ TEST(TerminalPane, TypedCommandIsPaintedInItsColoursOnlyWhileCommandColoursAreOn
     ASSERT_NE(tokenColour, 0u);
     TerminalPane* pane = f.addPane(tab);
     const auto drawn = [&] {
-        QTest::qWait(ui::TerminalView::frameInterval * 2);
+        EXPECT_TRUE(QTest::qWaitFor([pane] { return !pane->view()->framePending(); }));
         const QImage image = pane->view()->viewport()->grab().toImage();
         return image.pixel(pane->view()->cellRect(row, column).center().toPoint()) & 0xFFFFFFu;
     };
