@@ -59,3 +59,31 @@ function(mirun_add_test_suite name)
         ENVIRONMENT "MIRUN_XVFB=1")
   endif()
 endfunction()
+
+# Makes the layering a build failure rather than a convention: before `target` compiles, every
+# one of its sources is read and an include from a layer it may not see fails the build.
+#   QUOTED     prefixes its quoted includes may start with, e.g. core/ platform/
+#   FORBIDDEN  regular expressions its <...> includes may not match, e.g. ^QtWidgets/
+function(mirun_check_layer target)
+  cmake_parse_arguments(ARG "" "" "QUOTED;FORBIDDEN" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(files)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+    if(source MATCHES "\\.(cpp|h)$")
+      list(APPEND files ${source})
+    endif()
+  endforeach()
+  set(config ${CMAKE_CURRENT_BINARY_DIR}/${target}_layer.cmake)
+  file(CONFIGURE OUTPUT ${config} CONTENT
+    "set(LAYER [[${target}]])\nset(SOURCES [[${files}]])\nset(QUOTED [[${ARG_QUOTED}]])\nset(FORBIDDEN [[${ARG_FORBIDDEN}]])\n")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_layer.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DCONFIG=${config} -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/check_layer.cmake
+    DEPENDS ${files} ${config} ${CMAKE_SOURCE_DIR}/cmake/check_layer.cmake
+    COMMENT "Checking the includes of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_layer_check DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layer_check)
+endfunction()

@@ -2,12 +2,14 @@
 // input is cut at 0xFF bytes into pieces that alternate between shell output and typed input,
 // and the view asks for colours after every piece. Besides not crashing, every colour array must
 // be as wide as the view, the history must stay within its bound, and the lexer must give one
-// colour per code unit of any text.
+// colour per code unit of any text. The terminal and the highlighting are wired as a session
+// wires them: output updates the screen, typed bytes reach the highlighting before they leave,
+// and shell markers arrive through the OSC handler.
 
 #include "core/command_highlighting/command_highlighting.h"
-#include "core/sessions/phone_terminal.h"
 #include "core/shell_syntax/shell_token_colors.h"
 #include "core/terminal/buffer.h"
+#include "core/terminal/terminal.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,24 +30,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mirun::shellTokenColors(text).size() != text.size())
         std::abort();
 
-    mirun::PhoneTerminal phone(columns, rows);
-    phone.onOutput([](const QByteArray&) {});
+    mirun::Terminal terminal(columns, rows);
+    terminal.setScrollbackLimit(200);
+    mirun::CommandHighlighting highlighting(terminal);
+    terminal.setOscHandler(
+        [&](const QString& code, const QStringList& args) { highlighting.shellMarker(code, args); });
+    terminal.setOutputHook([&](const QByteArray& typed) { highlighting.beforeInput(typed); });
     bool output = true;
     for (const QByteArray& piece : bytes.split('\xff')) {
-        if (output)
-            phone.write(piece);
-        else
-            phone.textInput(QString::fromUtf8(piece).remove(u'\n').remove(u'\r'));
+        if (output) {
+            terminal.write(piece);
+            highlighting.screenChanged();
+        } else {
+            terminal.textInput(QString::fromUtf8(piece).remove(u'\n').remove(u'\r'));
+        }
         output = !output;
-        const mirun::Buffer& buffer = phone.terminal().mainBuffer();
+        const mirun::Buffer& buffer = terminal.mainBuffer();
         const mirun::VisibleColors colors =
-            phone.commandColors().desktopVisible(mirun::Row{0}, mirun::Row{buffer.lineCount() - 1});
+            highlighting.desktopVisible(mirun::Row{0}, mirun::Row{buffer.lineCount() - 1});
         for (auto it = colors.begin(); it != colors.end(); ++it) {
             if (it.value().size() != buffer.columns() || it.key() < 0 ||
                 it.key() >= buffer.lineCount())
                 std::abort();
         }
-        if (phone.commandColors().history().size() >
+        if (highlighting.history().size() >
             size_t(mirun::CommandHighlighting::historyLimit))
             std::abort();
     }

@@ -13,6 +13,10 @@ MIRUN_BUILD_PACKAGES=(
 )
 # What the benchmarks need besides: libvterm, the reference the terminal ingest is compared with.
 MIRUN_BENCH_PACKAGES=(libvterm-dev)
+# What the fuzz targets need besides: clang with libFuzzer and the sanitizer runtimes.
+MIRUN_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# What checking the formatting needs: the clang-format the repository is formatted with.
+MIRUN_FORMAT_PACKAGES=(clang-format git)
 # What running it needs besides: a display (Xvfb when there is none) and the Secret Service.
 MIRUN_RUN_PACKAGES=(xvfb xauth gnome-keyring dbus dbus-x11 fonts-dejavu-core gsettings-desktop-schemas)
 # What the tests need besides: a real OpenSSH server (and its sftp-server), tmux, the keyring and a headless X server;

@@ -1,0 +1,58 @@
+# Fails when a source of a layer includes something the layer may not see. Run at build time by
+# mirun_check_layer (MirunSources.cmake) with CONFIG naming the layer's generated settings:
+#   LAYER      the library's name, for the message
+#   SOURCES    the files to read
+#   QUOTED     prefixes a quoted include may start with ("core/"); an include without a folder
+#              (the same folder) is always allowed, one that climbs out with ".." never is
+#   FORBIDDEN  regular expressions an angle-bracket include may not match
+include(${CONFIG})
+
+set(problems)
+foreach(source IN LISTS SOURCES)
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(kind "${CMAKE_MATCH_1}")
+    set(header "${CMAKE_MATCH_2}")
+    set(allowed FALSE)
+    if(kind STREQUAL "\"")
+      if(header MATCHES "\\.\\.")
+        set(allowed FALSE)
+      elseif(NOT header MATCHES "/")
+        set(allowed TRUE)
+      else()
+        foreach(prefix IN LISTS QUOTED)
+          string(FIND "${header}" "${prefix}" at)
+          if(at EQUAL 0)
+            set(allowed TRUE)
+          endif()
+        endforeach()
+      endif()
+    else()
+      set(allowed TRUE)
+      foreach(pattern IN LISTS FORBIDDEN)
+        if(header MATCHES "${pattern}")
+          set(allowed FALSE)
+        endif()
+      endforeach()
+    endif()
+    if(NOT allowed)
+      if(kind STREQUAL "<")
+        set(header "<${header}>")
+      else()
+        set(header "\"${header}\"")
+      endif()
+      list(APPEND problems "${source}: ${LAYER} may not include ${header}")
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n" text)
+  list(JOIN QUOTED ", " quoted)
+  message(FATAL_ERROR "${text}\n${LAYER} sees only its own layer and the ones below it "
+                      "(quoted includes from: ${quoted}).")
+endif()
+file(TOUCH ${STAMP})
