@@ -1,10 +1,10 @@
 #include "platform/keychain_secure_store.h"
 
+#include "core/models/text_helpers.h"
 #include "core/storage/serial_queue.h"
 
-#include <qt6keychain/keychain.h>
-
 #include <QLoggingCategory>
+#include <qt6keychain/keychain.h>
 
 namespace mirun {
 
@@ -60,7 +60,15 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
         fail("read", key, *job);
-    co_return job->textData();
+    // QtKeychain's textData() would turn damaged bytes into U+FFFD; they are refused instead,
+    // so nothing changed on the way is ever written back.
+    const std::optional<QString> text = strictUtf8(job->binaryData());
+    if (!text) {
+        qCWarning(lcKeychain) << "read" << key << "failed: not UTF-8 text";
+        throw SecureStoreError(
+            QStringLiteral("The secure store entry %1 is not UTF-8 text.").arg(key));
+    }
+    co_return *text;
 }
 
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)

@@ -1,5 +1,9 @@
 #include "platform/settings_preferences_store.h"
 
+#include "core/models/text_helpers.h"
+#include "core/storage/store_keys.h"
+
+#include <QFile>
 #include <QLoggingCategory>
 
 namespace mirun {
@@ -24,15 +28,48 @@ std::unique_ptr<QSettings> SettingsPreferencesStore::open()
     return settings;
 }
 
+std::optional<QString> SettingsPreferencesStore::problem(QSettings& settings) const
+{
+    const QString where = settings.fileName();
+    if (settings.status() == QSettings::AccessError)
+        return QStringLiteral("The preferences at %1 cannot be accessed.").arg(where);
+    // QSettings decodes the file leniently: stray bytes would load as U+FFFD and the next
+    // save would write that back, so the file's own bytes are checked.
+    bool blank = true;
+    if (settings.format() == QSettings::IniFormat) {
+        QFile file(where);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                return QStringLiteral("The preferences at %1 cannot be accessed.").arg(where);
+            const QByteArray bytes = file.readAll();
+            if (!strictUtf8(bytes))
+                return QStringLiteral("The preferences at %1 are not UTF-8 text.").arg(where);
+            blank = bytes.trimmed().isEmpty();
+        }
+    }
+    if (m_damaged)
+        return QStringLiteral("The preferences at %1 are damaged.").arg(where);
+    // Anything besides the workspace means the storage is not what this program wrote (a hand
+    // edit, a damaged section or key name): loading it as an empty workspace would let the
+    // first save drop whatever it holds.
+    const QStringList keys = settings.allKeys();
+    for (const QString& key : keys) {
+        if (key != storeKeys::workspace)
+            return QStringLiteral("The preferences at %1 hold \"%2\", which this program did "
+                                  "not write.")
+                .arg(where, key);
+    }
+    if (!blank && keys.isEmpty())
+        return QStringLiteral("The preferences at %1 hold no workspace but are not empty.")
+            .arg(where);
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> SettingsPreferencesStore::read(QString key)
 {
     const auto settings = open();
-    if (m_damaged)
-        throw PreferencesStoreError(
-            QStringLiteral("The preferences at %1 are damaged.").arg(settings->fileName()));
-    if (settings->status() == QSettings::AccessError)
-        throw PreferencesStoreError(QStringLiteral("The preferences at %1 cannot be accessed.")
-                                        .arg(settings->fileName()));
+    if (const auto found = problem(*settings))
+        throw PreferencesStoreError(*found);
     const QVariant value = settings->value(key);
     if (!value.isValid())
         co_return std::nullopt;
@@ -45,12 +82,11 @@ QCoro::Task<std::optional<QString>> SettingsPreferencesStore::read(QString key)
 QCoro::Task<bool> SettingsPreferencesStore::write(QString key, QString value)
 {
     const auto settings = open();
-    // A file QSettings could not parse is never written over (QSettings itself would replace
-    // it with only the new value): what it holds may still be recoverable by hand, and the
-    // caller learns that nothing was saved.
-    if (m_damaged) {
-        qCWarning(lcPreferences) << "not writing over damaged preferences at"
-                                 << settings->fileName();
+    // Storage that cannot be read as this program's own is never written over (QSettings
+    // itself would rewrite the file from what it understood of it): what it holds may still
+    // be recoverable by hand, and the caller learns that nothing was saved.
+    if (const auto found = problem(*settings)) {
+        qCWarning(lcPreferences) << "not writing over preferences:" << *found;
         co_return false;
     }
     settings->setValue(key, value);

@@ -28,6 +28,8 @@ public:
 
 private:
     std::unique_ptr<QSettings> open();
+    // Why the storage cannot be used as this program's own, or none when it can.
+    std::optional<QString> problem(QSettings& settings) const;
 
     Opener m_open;
     // Set once the storage was found damaged. QSettings only reports that when it parses the

@@ -1,5 +1,7 @@
 #include "platform/windows_credential_store.h"
 
+#include "core/models/text_helpers.h"
+
 #include <windows.h>
 
 #include <memory>
@@ -46,8 +48,14 @@ QCoro::Task<std::optional<QString>> WindowsCredentialStore::read(QString key)
                                    .arg(key, systemMessage(error)));
     }
     const std::unique_ptr<CREDENTIALW, CredentialDeleter> credential(found);
-    co_return QString::fromUtf8(reinterpret_cast<const char*>(credential->CredentialBlob),
-                                static_cast<qsizetype>(credential->CredentialBlobSize));
+    // Damaged bytes are refused rather than read as U+FFFD and written back that way.
+    const std::optional<QString> text =
+        strictUtf8(QByteArrayView(reinterpret_cast<const char*>(credential->CredentialBlob),
+                                  static_cast<qsizetype>(credential->CredentialBlobSize)));
+    if (!text)
+        throw SecureStoreError(
+            QStringLiteral("The Credential Manager entry for %1 is not UTF-8 text.").arg(key));
+    co_return *text;
 }
 
 QCoro::Task<> WindowsCredentialStore::write(QString key, QString value)

@@ -4,6 +4,9 @@
 #include "support/qt_printers.h"
 #include "support/storage/large_values.h"
 
+#include <QEventLoop>
+#include <qt6keychain/keychain.h>
+
 #include <gtest/gtest.h>
 
 using namespace mirun;
@@ -26,14 +29,51 @@ std::vector<Sample> samples()
         {"password", QStringLiteral("correct horse battery staple")},
         {"unicode password", QStringLiteral("pässwörd ❯ 密码 😀 \"quoted\" \\ back")},
         {"lock switch", QStringLiteral("on")},
+        {"leading byte order mark", QStringLiteral("\uFEFFstarts with a BOM")},
         {"rsa private key", mirun::testing::rsaLikePem(16 * 1024)},
-        {"trusted hosts",
-         QStringLiteral(R"({"[\"example.com\",22]":"SHA256:)") + QString(43, u'A') +
-             QStringLiteral(R"("})")},
+        {"trusted hosts", QStringLiteral(R"({"[\"example.com\",22]":"SHA256:)") +
+                              QString(43, u'A') + QStringLiteral(R"("})")},
     };
 }
 
+// Runs a keychain job to its end; the store's own jobs only ever write UTF-8 text, so stored
+// damage is made with the library directly.
+void runJob(QKeychain::Job& job, const QString& key)
+{
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(key);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    ASSERT_EQ(job.error(), QKeychain::NoError) << job.errorString().toStdString();
+}
+
 } // namespace
+
+TEST(KeychainSecureStore, AnEntryThatIsNotUtf8FailsClearlyAndStaysAsItIs)
+{
+    KeychainSecureStore store(service);
+    const QString key = QStringLiteral("trusted-hosts.v1");
+    const QByteArray damaged = "{\"[\\\"example.com\\\",22]\":\"SHA256:\xff\xfe\"}";
+    QKeychain::WritePasswordJob write(service);
+    write.setBinaryData(damaged);
+    runJob(write, key);
+
+    try {
+        await(store.read(key));
+        ADD_FAILURE() << "damaged bytes were read as text";
+    } catch (const SecureStoreError& error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("The secure store entry %1 is not UTF-8 text.").arg(key));
+    }
+
+    QKeychain::ReadPasswordJob read(service);
+    runJob(read, key);
+    EXPECT_EQ(read.binaryData(), damaged);
+    await(store.remove(key));
+}
 
 TEST(KeychainSecureStore, RoundTripsSmallAndLargeValues)
 {

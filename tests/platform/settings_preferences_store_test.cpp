@@ -56,12 +56,22 @@ TEST(SettingsPreferencesStore, KeepsAnyTextAcrossReopening)
     }
 }
 
-TEST(SettingsPreferencesStore, MissingKeyReadsAsNone)
+TEST(SettingsPreferencesStore, MissingOrBlankStorageReadsAsNoneAndIsWritten)
 {
-    QTemporaryDir folder;
-    auto store = SettingsPreferencesStore::openIni(folder.filePath(QStringLiteral("Mirun.ini")));
+    const std::optional<QByteArray> contents[] = {std::nullopt, QByteArray(), "\n  \r\n\t\n"};
 
-    EXPECT_EQ(await(store->read(key)), std::nullopt);
+    for (const auto& content : contents) {
+        SCOPED_TRACE(content.value_or("(no file)").toStdString());
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Mirun.ini"));
+        if (content)
+            writeFile(path, *content);
+        auto store = SettingsPreferencesStore::openIni(path);
+
+        EXPECT_EQ(await(store->read(key)), std::nullopt);
+        EXPECT_TRUE(await(store->write(key, QStringLiteral("{}"))));
+        EXPECT_EQ(await(SettingsPreferencesStore::openIni(path)->read(key)), QStringLiteral("{}"));
+    }
 }
 
 TEST(SettingsPreferencesStore, ReportsAFailedSaveAndSavesOnceTheFolderIsUsableAgain)
@@ -88,7 +98,7 @@ TEST(SettingsPreferencesStore, ADamagedFileGivesAClearErrorAndIsNotWrittenOver)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Mirun.ini"));
-    const QByteArray damaged = "[General\nworkspace.v1={\"hosts\":[]}\n\xff\xfe\n";
+    const QByteArray damaged = "[General\nworkspace.v1={\"hosts\":[]}\nno equals sign here\n";
     writeFile(path, damaged);
     auto store = SettingsPreferencesStore::openIni(path);
 
@@ -102,6 +112,51 @@ TEST(SettingsPreferencesStore, ADamagedFileGivesAClearErrorAndIsNotWrittenOver)
     EXPECT_FALSE(await(store->write(key, QStringLiteral("{}"))));
 
     EXPECT_EQ(fileBytes(path), damaged);
+}
+
+TEST(SettingsPreferencesStore, StorageThatIsNotItsOwnFailsClearlyAndIsNotWrittenOver)
+{
+    // Files QSettings can parse, but whose workspace would load as something else than what
+    // was stored: silently changed text, or nothing at all while other content sits there.
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"stray bytes in the text", "[General]\nworkspace.v1={\"hosts\":\"\xff\xfe\"}\n",
+         "are not UTF-8 text"},
+        {"a cut-off character at the end", "[General]\nworkspace.v1={}\n\xe6\x9c",
+         "are not UTF-8 text"},
+        {"an encoded surrogate", "[General]\nworkspace.v1=\"\xed\xa0\x80\"\n",
+         "are not UTF-8 text"},
+        {"an overlong form", "[General]\nworkspace.v1=\"\xc0\xaf\"\n", "are not UTF-8 text"},
+        {"a damaged section name", "[Generbl]\nworkspace.v1={}\n", "which this program did not"},
+        {"a renamed key", "[General]\nworkspace.v2={}\n", "which this program did not write"},
+        {"another key beside ours", "[General]\nworkspace.v1={}\nother=1\n",
+         "\"other\", which this program did not write"},
+        {"a section and nothing else", "[General]\n", "hold no workspace but are not empty"},
+    };
+
+    for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Mirun.ini"));
+        writeFile(path, damaged.bytes);
+        auto store = SettingsPreferencesStore::openIni(path);
+
+        try {
+            await(store->read(key));
+            ADD_FAILURE() << "read as the program's own";
+        } catch (const PreferencesStoreError& error) {
+            EXPECT_TRUE(error.message().contains(path)) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(damaged.says)))
+                << error.message().toStdString();
+        }
+        EXPECT_FALSE(await(store->write(key, QStringLiteral("{}"))));
+
+        EXPECT_EQ(fileBytes(path), damaged.bytes);
+    }
 }
 
 TEST(SettingsPreferencesStore, AValueThatIsNotATextGivesAClearError)

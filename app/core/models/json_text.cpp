@@ -41,8 +41,28 @@ QString compact(const Json& value)
     return fromUtf8(value.dump());
 }
 
+namespace {
+
+bool hasLoneSurrogate(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Json parse(const QString& text, const QString& document)
 {
+    // Half a character would be read as U+FFFD and written back that way: refused, so a
+    // damaged document is never changed silently.
+    if (hasLoneSurrogate(text))
+        throw DocumentError(
+            QStringLiteral("%1 holds text that is not valid Unicode.").arg(document));
     // Two members of one object with the same name would load with the last one winning,
     // silently dropping the first (a trailing "hosts":[] empties the host list): refused.
     std::vector<std::set<std::string>> names;

@@ -1,6 +1,7 @@
 #include "core/models/text_helpers.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <array>
 
@@ -28,6 +29,17 @@ QString newId()
         }
     }
     return id;
+}
+
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    // A leading BOM is part of the text: what was written as text reads back unchanged.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 bool hasControl(QStringView text)

@@ -2,7 +2,10 @@
 
 #include "core/failure.h"
 
+#include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 // Small text helpers shared by the records, the session layer and the screens.
 
@@ -14,6 +17,11 @@ QString newId();
 
 // True when the text holds a C0 or C1 control, DEL, or a line or paragraph separator.
 bool hasControl(QStringView text);
+
+// The bytes decoded as UTF-8, or none when they are not valid UTF-8 (stray or truncated
+// sequences, overlong forms, encoded surrogates). Stored text is read through this so that
+// damage is refused instead of loading as U+FFFD and being written back that way.
+std::optional<QString> strictUtf8(QByteArrayView bytes);
 
 // A name the user typed for a new remote file or folder was not one plain file name.
 class FileNameError : public Failure {

@@ -7,6 +7,9 @@ namespace mirun {
 namespace {
 
 const QString kHostKeyChanged = QStringLiteral("Host key changed");
+const QString kTrustStoreUnreadable = QStringLiteral(
+    "The trusted hosts on this device could not be read, so the connection was blocked before "
+    "authentication.");
 const QString kTrustDeclined = QStringLiteral("Server trust declined");
 const QString kTmuxUnavailable
     = QStringLiteral("Could not start tmux. Check that tmux is installed or turn it off in the server profile.");
@@ -27,6 +30,8 @@ QString connectionBannerText(const std::exception_ptr& failure)
         std::rethrow_exception(failure);
     } catch (const HostKeyChanged&) {
         return kHostKeyChanged;
+    } catch (const TrustStoreUnreadable&) {
+        return kTrustStoreUnreadable;
     } catch (const TrustDeclined&) {
         return kTrustDeclined;
     } catch (const TmuxUnavailable&) {

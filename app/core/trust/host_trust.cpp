@@ -35,7 +35,15 @@ QCoro::Task<> HostTrust::verify(Endpoint endpoint, QString keyType, QString fing
 QCoro::Task<> HostTrust::verifyUnit(Endpoint endpoint, QString keyType, QString fingerprint,
                                     Question ask)
 {
-    TrustedHosts hosts = co_await read();
+    TrustedHosts hosts;
+    // A store this device cannot read is this device's trouble, not the server's: it gets its
+    // own failure so the user is told which side to look at.
+    try {
+        hosts = co_await read();
+    } catch (const Failure& unreadable) {
+        qCWarning(lcTrust) << "trusted hosts unreadable:" << unreadable.message();
+        throw TrustStoreUnreadable(unreadable.message());
+    }
     const QString trustId = endpoint.trustId();
     if (const auto remembered = hosts.fingerprintFor(trustId)) {
         if (*remembered == fingerprint)

@@ -29,6 +29,14 @@ public:
     TrustDeclined();
 };
 
+// The trusted hosts kept on this device could not be read (a damaged document, a secure store
+// that refused), so no key can be checked: the connection is blocked before authentication.
+// The message carries the reason.
+class TrustStoreUnreadable : public Failure {
+public:
+    using Failure::Failure;
+};
+
 // The fingerprint handed over is not "SHA256:" followed by 43 unpadded base64 characters.
 class InvalidFingerprint : public Failure {
 public:

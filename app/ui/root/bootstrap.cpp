@@ -1,5 +1,6 @@
 #include "ui/root/bootstrap.h"
 
+#include "core/failure.h"
 #include "ui/appearance/app_theme.h"
 #include "ui/brand_art/brand_art.h"
 
@@ -15,8 +16,13 @@ Q_LOGGING_CATEGORY(lcBootstrap, "mirun.ui.bootstrap")
 namespace mirun::ui {
 
 Bootstrap::Bootstrap(Loader load, QWidget* parent)
-    : QWidget(parent), m_load(std::move(load)), m_faces(new QStackedLayout(this)), m_loadingFace(new QWidget),
-      m_failedFace(new QWidget), m_retry(new QPushButton(retryLabel))
+    : QWidget(parent)
+    , m_load(std::move(load))
+    , m_faces(new QStackedLayout(this))
+    , m_loadingFace(new QWidget)
+    , m_failedFace(new QWidget)
+    , m_reason(new QLabel)
+    , m_retry(new QPushButton(retryLabel))
 {
     setObjectName(QStringLiteral("bootstrap"));
     setAutoFillBackground(true);
@@ -30,6 +36,17 @@ Bootstrap::Bootstrap(Loader load, QWidget* parent)
     auto* text = new QLabel(storageUnavailable);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(AppTheme::uiFont(16));
+    // The reason is for the user to act on (or report): on Windows nobody sees stderr.
+    m_reason->setObjectName(QStringLiteral("storageFailureReason"));
+    m_reason->setAlignment(Qt::AlignCenter);
+    m_reason->setWordWrap(true);
+    m_reason->setTextFormat(Qt::PlainText);
+    m_reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_reason->setFont(AppTheme::uiFont(12));
+    m_reason->setMaximumWidth(560);
+    QPalette muted = m_reason->palette();
+    muted.setColor(QPalette::WindowText, QColor::fromRgba(appTheme().palette.mutedText));
+    m_reason->setPalette(muted);
     m_retry->setProperty("kind", QStringLiteral("text"));
     m_retry->setCursor(Qt::PointingHandCursor);
     connect(m_retry, &QPushButton::clicked, this, &Bootstrap::retry);
@@ -37,6 +54,7 @@ Bootstrap::Bootstrap(Loader load, QWidget* parent)
     failed->setSpacing(12);
     failed->addStretch(1);
     failed->addWidget(text, 0, Qt::AlignHCenter);
+    failed->addWidget(m_reason, 0, Qt::AlignHCenter);
     failed->addWidget(m_retry, 0, Qt::AlignHCenter);
     failed->addStretch(1);
 
@@ -58,23 +76,34 @@ QCoro::Task<> Bootstrap::load()
     showFace(Face::loading);
     QPointer<Bootstrap> self(this);
     std::unique_ptr<QWidget> root;
+    QString reason;
     try {
         root = co_await m_load();
+    } catch (const Failure& error) {
+        reason = error.message();
     } catch (const std::exception& error) {
-        qCWarning(lcBootstrap) << "Loading the workspace failed:" << error.what();
+        reason = QString::fromUtf8(error.what());
     } catch (...) {
-        qCWarning(lcBootstrap) << "Loading the workspace failed";
+        reason = QStringLiteral("An unknown error stopped the loading.");
     }
+    if (!root)
+        qCWarning(lcBootstrap) << "Loading the workspace failed:" << reason;
     // A newer load (or the screen's end) makes this result stale; a root built for it is dropped.
     if (!self || generation != m_generation)
         co_return;
     if (!root) {
+        m_reason->setText(reason);
         showFace(Face::failed);
         co_return;
     }
     m_root = root.release();
     m_faces->addWidget(m_root);
     showFace(Face::ready);
+}
+
+QString Bootstrap::failureReason() const
+{
+    return m_reason ? m_reason->text() : QString();
 }
 
 void Bootstrap::showFace(Face face)
@@ -95,6 +124,7 @@ void Bootstrap::showFace(Face face)
         m_failedFace->deleteLater();
         m_loadingFace = m_failedFace = nullptr;
         m_retry = nullptr;
+        m_reason = nullptr;
         break;
     }
     emit faceChanged(face);

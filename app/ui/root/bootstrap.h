@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPushButton;
 class QStackedLayout;
 
@@ -34,6 +35,8 @@ public:
     // The application root once loaded; null before.
     QWidget* root() const { return m_root; }
     QPushButton* retryButton() const { return m_retry; }
+    // Why the last load failed, shown in smaller type under the storage error; empty before.
+    QString failureReason() const;
     int loadCount() const { return m_generation; }
 
     // Starts a new load (the "Retry" button).
@@ -50,6 +53,7 @@ private:
     QStackedLayout* m_faces;
     QWidget* m_loadingFace;
     QWidget* m_failedFace;
+    QLabel* m_reason;
     QPushButton* m_retry;
     QWidget* m_root = nullptr;
     Face m_face = Face::loading;

@@ -5,60 +5,34 @@
 #include "core/storage/store_keys.h"
 #include "core/trust/host_trust.h"
 #include "support/await.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
+#include "support/sleep.h"
+#include "support/sshd/sshd_packets.h"
 #include "support/sshd/sshd_server.h"
 #include "support/storage/memory_secure_store.h"
 
-#include "support/local_programs.h"
-#include "support/sleep.h"
-#include <QElapsedTimer>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace mirun;
+using mirun::test::sshdConnectionClosed;
+using mirun::test::sshdPackets;
+using mirun::test::SshdPackets;
 using mirun::test::SshdServer;
+using mirun::test::waitForLogCount;
 using mirun::testing::await;
 using mirun::testing::MemorySecureStore;
 using mirun::testing::StoreOperation;
 
 namespace {
-
-// What the server logs once a client's connection has ended, whichever side ended it.
-const QString kConnectionClosed = QStringLiteral("Connection closed");
-
-// Packets the server received, by type, from its DEBUG3 log.
-struct PacketCounts {
-    int keyExchanges = 0;          // SSH_MSG_KEXINIT
-    int serviceRequests = 0;       // SSH_MSG_SERVICE_REQUEST
-    int authenticationRequests = 0; // SSH_MSG_USERAUTH_REQUEST
-    int connectionsClosed = 0;
-};
-
-PacketCounts packetCounts(const QString& log)
-{
-    const auto received = [&log](int type) {
-        const QRegularExpression line(QStringLiteral("receive packet: type %1\\b").arg(type));
-        int count = 0;
-        for (auto it = line.globalMatch(log); it.hasNext(); it.next())
-            ++count;
-        return count;
-    };
-    return {received(20), received(5), received(50), int(log.count(kConnectionClosed))};
-}
-
-bool waitForLogCount(const SshdServer& server, const QString& text, int count)
-{
-    QDeadlineTimer deadline(30000);
-    while (server.log().count(text) < count && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return server.log().count(text) >= count;
-}
 
 // Answers the connection's dialogs the way a test scripts them, and records what was asked.
 class ScriptedPrompts : public MobilePrompts {
@@ -285,12 +259,12 @@ TEST(Connector, ChangedHostKeyFailsBeforeAnyAuthenticationRequest)
     const QString remembered = f.server.hostKeyFingerprint();
     f.server.restartWithNewHostKey();
     const int requestsBefore = f.server.authenticationRequests();
-    const PacketCounts before = packetCounts(f.server.log());
+    const SshdPackets before = sshdPackets(f.server.log());
 
     const std::exception_ptr failure = f.failureOf(SshdServer::passwordUser());
     // Only once the server has seen the whole connection is the count final.
-    ASSERT_TRUE(waitForLogCount(f.server, kConnectionClosed, before.connectionsClosed + 1));
-    const PacketCounts after = packetCounts(f.server.log());
+    ASSERT_TRUE(waitForLogCount(f.server, sshdConnectionClosed, before.connectionsClosed + 1));
+    const SshdPackets after = sshdPackets(f.server.log());
 
     ASSERT_TRUE(is<HostKeyChanged>(failure));
     try {

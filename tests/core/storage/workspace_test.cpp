@@ -122,6 +122,14 @@ TEST_F(WorkspaceTest, InvalidDocumentFailsTheLoadAndStaysStored)
         EXPECT_THROW(load(), mirun::DocumentError) << text;
         EXPECT_EQ(preferences->value(documentKey), QString::fromUtf8(text));
     }
+    // Half a character (a store that hands over UTF-16, such as the registry) would load as
+    // U+FFFD.
+    const QString halfCharacter =
+        QStringLiteral(R"({"hosts":[{"id":"a","address":"u@h","label":")") + QChar(0xd800) +
+        QStringLiteral(R"("}]})");
+    preferences->set(documentKey, halfCharacter);
+    EXPECT_THROW(load(), mirun::DocumentError);
+    EXPECT_EQ(preferences->value(documentKey), halfCharacter);
     EXPECT_TRUE(preferences->writes().isEmpty());
 }
 

@@ -250,7 +250,14 @@ TEST(HostTrust, AnUnreadableStoredDocumentFailsClearlyAndIsNeverOverwritten)
         Fixture f;
         f.store->set(storeKeys::trustedHosts, text);
 
-        EXPECT_THROW(f.verify(otherServer, fingerprint("a")), DocumentError);
+        // A check names the local store as the trouble, with the document's own reason.
+        try {
+            f.verify(otherServer, fingerprint("a"));
+            ADD_FAILURE() << "a damaged store let a key through";
+        } catch (const TrustStoreUnreadable& error) {
+            EXPECT_TRUE(error.message().startsWith(QStringLiteral("The trusted-hosts document")))
+                << error.message().toStdString();
+        }
         EXPECT_THROW(await(f.trust.entries()), DocumentError);
         EXPECT_THROW(await(f.trust.forget(server.trustId(), fingerprint("a"))), DocumentError);
 
@@ -270,7 +277,7 @@ TEST(HostTrust, AFailedUnitDoesNotBlockTheNext)
     auto next = f.trust.verify(otherServer, QStringLiteral("ssh-ed25519"), fingerprint("b"),
                                f.asker.question());
 
-    EXPECT_THROW(await(std::move(failing)), SecureStoreError);
+    EXPECT_THROW(await(std::move(failing)), TrustStoreUnreadable);
     EXPECT_NO_THROW(await(std::move(next)));
     EXPECT_EQ(await(f.trust.entries()),
               (QList<TrustedHost>{{otherServer.trustId(), fingerprint("b")}}));

@@ -80,6 +80,10 @@ TEST(Bootstrap, AFailedLoadShowsTheStorageErrorWithRetry)
 
     EXPECT_EQ(bootstrap.face(), Bootstrap::Face::failed);
     EXPECT_TRUE(shownTexts(bootstrap).contains(QStringLiteral("Device storage is unavailable.")));
+    // The reason under it, for someone who never sees the program's error output.
+    EXPECT_TRUE(
+        shownTexts(bootstrap).contains(QStringLiteral("The stored document is not valid.")));
+    EXPECT_EQ(bootstrap.failureReason(), QStringLiteral("The stored document is not valid."));
     ASSERT_NE(bootstrap.retryButton(), nullptr);
     EXPECT_TRUE(bootstrap.retryButton()->isVisible());
     EXPECT_EQ(bootstrap.retryButton()->text(), QStringLiteral("Retry"));

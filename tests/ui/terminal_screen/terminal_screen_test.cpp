@@ -457,6 +457,13 @@ INSTANTIATE_TEST_SUITE_P(
             QStringLiteral("Authentication failed. Check the account, key or password.")},
         BannerCase{"trustDeclined", [] { return std::make_exception_ptr(TrustDeclined()); },
                    QStringLiteral("Server trust declined")},
+        BannerCase{"trustStoreUnreadable",
+                   [] {
+                       return std::make_exception_ptr(TrustStoreUnreadable(
+                           QStringLiteral("The trusted hosts document is not valid JSON.")));
+                   },
+                   QStringLiteral("The trusted hosts on this device could not be read, so the "
+                                  "connection was blocked before authentication.")},
         BannerCase{"tmux", [] { return std::make_exception_ptr(TmuxUnavailable()); },
                    QStringLiteral("Could not start tmux. Check that tmux is installed or turn it "
                                   "off in the server profile.")},
