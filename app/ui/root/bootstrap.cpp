@@ -4,6 +4,7 @@
 #include "ui/appearance/app_theme.h"
 #include "ui/brand_art/brand_art.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -54,7 +55,12 @@ Bootstrap::Bootstrap(Loader load, QWidget* parent)
     failed->setSpacing(12);
     failed->addStretch(1);
     failed->addWidget(text, 0, Qt::AlignHCenter);
-    failed->addWidget(m_reason, 0, Qt::AlignHCenter);
+    // Centred, as wide as it may be, and wrapped when the window is narrower.
+    auto* reasonRow = new QHBoxLayout;
+    reasonRow->addStretch(1);
+    reasonRow->addWidget(m_reason, 100);
+    reasonRow->addStretch(1);
+    failed->addLayout(reasonRow);
     failed->addWidget(m_retry, 0, Qt::AlignHCenter);
     failed->addStretch(1);
 

@@ -22,6 +22,7 @@
 #include "ui/common/navigator.h"
 #include "ui/common/text_field.h"
 #include "ui/root/mirun_app.h"
+#include "ui/screen_picture.h"
 #include "ui/terminal_screen/connection_banner.h"
 #include "ui/terminal_screen/terminal_screen.h"
 #include "ui/ui_test_window.h"
@@ -137,6 +138,7 @@ TEST(BlockedConnection, AChangedHostKeyShowsBothFingerprintsAndNothingIsSentToTh
     ASSERT_TRUE(endsBlocked(*tab, server, before.connectionsClosed));
     const mirun::test::SshdPackets after = mirun::test::sshdPackets(server.log());
 
+    mirun::testing::saveScreenPicture(application.app.get(), QStringLiteral("blocked-host-key"));
     EXPECT_TRUE(banner->showsHostKeyPanel());
     EXPECT_TRUE(banner->isVisible());
     EXPECT_TRUE(banner->fingerprints().contains(remembered))
@@ -167,6 +169,8 @@ TEST(BlockedConnection, AnUnreadableTrustStoreSaysSoAndNothingIsSentToTheServer)
 
     ui::ConnectionBanner* banner = application.banner();
     ASSERT_NE(banner, nullptr);
+    mirun::testing::saveScreenPicture(application.app.get(),
+                                      QStringLiteral("blocked-trust-store-unreadable"));
     EXPECT_FALSE(banner->showsHostKeyPanel());
     EXPECT_EQ(banner->text(),
               QStringLiteral("The trusted hosts on this device could not be read, so the "

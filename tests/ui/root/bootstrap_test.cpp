@@ -1,8 +1,8 @@
-#include "ui/root/bootstrap.h"
-
 #include "core/failure.h"
 #include "support/qt_printers.h"
 #include "ui/common/completion.h"
+#include "ui/root/bootstrap.h"
+#include "ui/screen_picture.h"
 #include "ui/ui_test_window.h"
 
 #include <QLabel>
@@ -43,7 +43,9 @@ struct ScriptedLoader {
         pending.append(answer);
         const bool succeed = co_await answer;
         if (!succeed)
-            throw Failure(QStringLiteral("The stored document is not valid."));
+            throw Failure(QStringLiteral("The preferences at /home/user/.config/Mirun/Mirun.ini "
+                                         "hold \"Generbl/workspace.v1\", which this program did "
+                                         "not write."));
         auto root = std::make_unique<QLabel>(QStringLiteral("root"));
         root->setObjectName(QStringLiteral("root"));
         co_return root;
@@ -74,16 +76,25 @@ TEST(Bootstrap, AFailedLoadShowsTheStorageErrorWithRetry)
     mirun::testing::applyThemeOnce();
     ScriptedLoader loader;
     Bootstrap bootstrap(loader.loader());
+    bootstrap.resize(900, 600);
     bootstrap.show();
 
     loader.answer(false);
+    mirun::testing::saveScreenPicture(&bootstrap, QStringLiteral("storage-unavailable"));
 
     EXPECT_EQ(bootstrap.face(), Bootstrap::Face::failed);
     EXPECT_TRUE(shownTexts(bootstrap).contains(QStringLiteral("Device storage is unavailable.")));
     // The reason under it, for someone who never sees the program's error output.
-    EXPECT_TRUE(
-        shownTexts(bootstrap).contains(QStringLiteral("The stored document is not valid.")));
-    EXPECT_EQ(bootstrap.failureReason(), QStringLiteral("The stored document is not valid."));
+    const QString reason = QStringLiteral("The preferences at /home/user/.config/Mirun/Mirun.ini "
+                                          "hold \"Generbl/workspace.v1\", which this program "
+                                          "did not write.");
+    EXPECT_TRUE(shownTexts(bootstrap).contains(reason));
+    EXPECT_EQ(bootstrap.failureReason(), reason);
+    // Whole: as many lines as its width needs, none cut off.
+    const auto* shownReason = bootstrap.findChild<QLabel*>(QStringLiteral("storageFailureReason"));
+    ASSERT_NE(shownReason, nullptr);
+    EXPECT_GE(shownReason->width(), 400);
+    EXPECT_GE(shownReason->height(), shownReason->heightForWidth(shownReason->width()));
     ASSERT_NE(bootstrap.retryButton(), nullptr);
     EXPECT_TRUE(bootstrap.retryButton()->isVisible());
     EXPECT_EQ(bootstrap.retryButton()->text(), QStringLiteral("Retry"));
