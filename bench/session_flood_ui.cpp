@@ -11,6 +11,7 @@
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
+#include "slowest_event.h"
 #include "stall_meter.h"
 #include "support/sshd/sshd_server.h"
 #include "ui/terminal/terminal_view.h"
@@ -31,6 +32,8 @@ using namespace mirun;
 using mirun::test::SshdServer;
 
 namespace {
+
+using TimedApplication = TimedApplicationOf<QApplication>;
 
 constexpr qint64 singleFloodBytes = 200LL * 1000 * 1000;
 constexpr int tabCount = 10;
@@ -135,10 +138,13 @@ QString loadNow()
 void printStall(const char* what, const StallMeter& meter, double wallMs, double seconds,
                 double megabytes)
 {
+    const TimedApplication& application = TimedApplication::instance();
     std::printf("  %-40s longest UI CPU slice %6.1f ms (target < 16 ms, ratio %.2f), longest gap "
-                "%6.1f ms (target < 50 ms, ratio %.2f), %.1f s, %.0f MB/s\n",
+                "%6.1f ms (target < 50 ms, ratio %.2f), %.1f s, %.0f MB/s; slowest single event "
+                "%.1f ms (type %d to %s)\n",
                 what, meter.longestBusyMs(), meter.longestBusyMs() / 16.0, wallMs, wallMs / 50.0,
-                seconds, megabytes / seconds);
+                seconds, megabytes / seconds, application.slowestMs(), application.slowestType(),
+                application.slowestReceiver().constData());
 }
 
 struct Latency {
@@ -176,7 +182,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     SshdServer server;
     QTemporaryDir folder;
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -211,6 +217,7 @@ int main(int argc, char* argv[])
         pause(500); // the prompt
         StallMeter meter;
         QElapsedTimer clock;
+        TimedApplication::instance().reset();
         meter.start();
         clock.start();
         runCat(tab, bigFlood);
@@ -230,6 +237,7 @@ int main(int argc, char* argv[])
         pause(500);
         StallMeter meter;
         QElapsedTimer clock;
+        TimedApplication::instance().reset();
         meter.start();
         clock.start();
         for (SessionTab* tab : tabs)

@@ -140,12 +140,16 @@ int main(int argc, char* argv[])
     const double sessionSeconds = clock.nsecsElapsed() / 1e9;
     const double stall = meter.stop();
 
-    std::printf(
-        "cat of %.0f MB: session into the terminal %.2f s (%.0f MB/s), ssh cat > /dev/null %.2f s "
-        "(%.0f MB/s), ratio %.2f; ssh -tt cat > /dev/null %.2f s (%.0f MB/s), ratio %.2f; longest "
-        "event-loop stall while streaming %.1f ms (target < 50 ms)\n",
-        fileBytes / 1e6, sessionSeconds, fileBytes / 1e6 / sessionSeconds, openSshSeconds,
-        fileBytes / 1e6 / openSshSeconds, sessionSeconds / openSshSeconds, openSshTerminalSeconds,
-        fileBytes / 1e6 / openSshTerminalSeconds, sessionSeconds / openSshTerminalSeconds, stall);
+    // Ratios are throughputs, Mirun over OpenSSH: above 1 means the session is faster.
+    const double sessionRate = fileBytes / 1e6 / sessionSeconds;
+    const double openSshRate = fileBytes / 1e6 / openSshSeconds;
+    const double openSshTerminalRate = fileBytes / 1e6 / openSshTerminalSeconds;
+    std::printf("cat of %.0f MB: session into the terminal %.2f s (%.0f MB/s); ssh -tt cat > "
+                "/dev/null %.2f s (%.0f MB/s), ratio %.2f (target >= 0.95); ssh cat > /dev/null "
+                "(no terminal, for scale) %.2f s (%.0f MB/s), ratio %.2f; longest event-loop stall "
+                "while streaming %.1f ms (target < 50 ms)\n",
+                fileBytes / 1e6, sessionSeconds, sessionRate, openSshTerminalSeconds,
+                openSshTerminalRate, sessionRate / openSshTerminalRate, openSshSeconds, openSshRate,
+                sessionRate / openSshRate, stall);
     return 0;
 }

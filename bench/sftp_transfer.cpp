@@ -9,6 +9,7 @@
 #include "core/sftp/sftp_client.h"
 #include "core/ssh/identity.h"
 #include "core/ssh/ssh_connection.h"
+#include "slowest_event.h"
 #include "stall_meter.h"
 #include "support/net/delaying_proxy.h"
 #include "support/sshd/sshd_server.h"
@@ -145,7 +146,14 @@ QCoro::Task<Pair> measure(Setup& setup, quint16 port, bool download)
     co_return pair;
 }
 
-QCoro::Task<double> stallDuring(Setup& setup, qint64 size, bool download, qint64* rssGrowthKiB)
+using BenchApplication = TimedApplicationOf<QCoreApplication>;
+
+struct Stall {
+    double wallMs = 0;
+    double busyMs = 0;
+};
+
+QCoro::Task<Stall> stallDuring(Setup& setup, qint64 size, bool download, qint64* rssGrowthKiB)
 {
     const QString remoteFile = setup.remote.filePath(QStringLiteral("big"));
     const QString localFile = setup.local.filePath(QStringLiteral("big"));
@@ -155,12 +163,13 @@ QCoro::Task<double> stallDuring(Setup& setup, qint64 size, bool download, qint64
     auto control = std::make_shared<TransferControl>();
     const qint64 before = residentKiB("VmRSS:");
     StallMeter meter;
+    BenchApplication::instance().reset();
     meter.start();
     if (download)
         co_await downloadFile(*client, remoteFile, localFile, control, {});
     else
         co_await uploadFile(*client, localFile, remoteFile, control, false, {});
-    const double stall = meter.stop();
+    const Stall stall{meter.stop(), meter.longestBusyMs()};
     if (rssGrowthKiB)
         *rssGrowthKiB = residentKiB("VmHWM:") - before;
     QFile::remove(remoteFile);
@@ -183,30 +192,35 @@ QCoro::Task<int> run()
     setup.privateKey = QString::fromUtf8(privateFile.readAll());
     setup.server.authorizeKey(SshdServer::keyUser(), QString::fromUtf8(publicFile.readAll()));
 
-    // Resident memory first, while the process has not grown yet: a 2 GiB download.
-    qint64 growthKiB = 0;
-    co_await stallDuring(setup, 2048 * MiB, true, &growthKiB);
-    // OpenSSH's figure is the peak resident size of its client processes (sftp and ssh) for the
-    // same download, for scale.
-    const QString remoteFile = setup.remote.filePath(QStringLiteral("big"));
-    const QString localFile = setup.local.filePath(QStringLiteral("big"));
-    writeFile(remoteFile, 2048 * MiB);
-    opensshRun(setup, setup.server.port(),
-               QStringLiteral("get %1 %2\n").arg(remoteFile, localFile));
-    QFile::remove(remoteFile);
-    QFile::remove(localFile);
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("resident memory during a 2 GiB download: Mirun growth %.1f MiB, OpenSSH sftp peak "
-                "%.1f MiB, ratio %.2f "
-                "(target: Mirun < 64 MiB)\n",
-                growthKiB / 1024.0, children.ru_maxrss / 1024.0,
-                double(growthKiB) / double(std::max<long>(1, children.ru_maxrss)));
-    std::fflush(stdout);
+    // MIRUN_BENCH_STALLS_ONLY: only the stalls of the 1 GiB transfers.
+    const bool onlyStalls = qEnvironmentVariableIsSet("MIRUN_BENCH_STALLS_ONLY");
+    if (!onlyStalls) {
+        // Resident memory first, while the process has not grown yet: a 2 GiB download.
+        qint64 growthKiB = 0;
+        co_await stallDuring(setup, 2048 * MiB, true, &growthKiB);
+        // OpenSSH's figure is the peak resident size of its client processes (sftp and ssh) for the
+        // same download, for scale.
+        const QString remoteFile = setup.remote.filePath(QStringLiteral("big"));
+        const QString localFile = setup.local.filePath(QStringLiteral("big"));
+        writeFile(remoteFile, 2048 * MiB);
+        opensshRun(setup, setup.server.port(),
+                   QStringLiteral("get %1 %2\n").arg(remoteFile, localFile));
+        QFile::remove(remoteFile);
+        QFile::remove(localFile);
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        std::printf(
+            "resident memory during a 2 GiB download: Mirun growth %.1f MiB, OpenSSH sftp peak "
+            "%.1f MiB, ratio %.2f "
+            "(target: Mirun < 64 MiB)\n",
+            growthKiB / 1024.0, children.ru_maxrss / 1024.0,
+            double(growthKiB) / double(std::max<long>(1, children.ru_maxrss)));
+        std::fflush(stdout);
+    }
 
     const bool onlyLoopback = qEnvironmentVariableIsSet("MIRUN_BENCH_LOOPBACK_ONLY");
     for (const bool delayed : {false, true}) {
-        if (delayed && onlyLoopback)
+        if ((delayed && onlyLoopback) || onlyStalls)
             break;
         std::unique_ptr<DelayingProxy> proxy;
         if (delayed)
@@ -224,11 +238,14 @@ QCoro::Task<int> run()
     }
 
     for (const bool download : {true, false}) {
-        const double stall = co_await stallDuring(setup, 1024 * MiB, download, nullptr);
-        std::printf("longest UI event-loop stall during a 1 GiB %s: Mirun %.2f ms, OpenSSH n/a (no "
-                    "event loop) "
-                    "(target < 50 ms)\n",
-                    download ? "download" : "upload", stall);
+        const Stall stall = co_await stallDuring(setup, 1024 * MiB, download, nullptr);
+        const BenchApplication& application = BenchApplication::instance();
+        std::printf("longest UI event-loop stall during a 1 GiB %s: Mirun %.2f ms (target < 50 ms; "
+                    "UI-thread CPU in it %.2f ms; slowest single event %.2f ms, type %d to %s), "
+                    "OpenSSH n/a (no event loop)\n",
+                    download ? "download" : "upload", stall.wallMs, stall.busyMs,
+                    application.slowestMs(), application.slowestType(),
+                    application.slowestReceiver().constData());
         std::fflush(stdout);
     }
     co_return 0;
@@ -238,6 +255,6 @@ QCoro::Task<int> run()
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    BenchApplication application(argc, argv);
     return QCoro::waitFor(run());
 }

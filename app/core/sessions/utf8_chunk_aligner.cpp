@@ -34,11 +34,13 @@ qsizetype unfinishedTail(QByteArrayView bytes)
 
 } // namespace
 
-QByteArray Utf8ChunkAligner::take(QByteArrayView chunk)
+QByteArray Utf8ChunkAligner::take(const QByteArray& chunk)
 {
     QByteArray bytes;
     if (m_tail.isEmpty()) {
-        bytes = chunk.toByteArray();
+        if (unfinishedTail(chunk) == 0)
+            return chunk;
+        bytes = chunk;
     } else {
         bytes = m_tail;
         bytes.append(chunk);

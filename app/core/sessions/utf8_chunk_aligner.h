@@ -15,8 +15,9 @@ namespace mirun {
 class Utf8ChunkAligner {
 public:
     // The bytes that can be decoded now: the held-back tail of the previous chunk, then this
-    // chunk, minus a character that it leaves unfinished.
-    QByteArray take(QByteArrayView chunk);
+    // chunk, minus a character that it leaves unfinished. A chunk that needs neither shares its
+    // bytes rather than copying them: a flood passes through here 64 KiB at a time.
+    QByteArray take(const QByteArray& chunk);
     // At the end of the stream: whatever is held back (an unfinished character, which the
     // terminal shows as a replacement character).
     QByteArray flush();

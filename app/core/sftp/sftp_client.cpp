@@ -64,6 +64,7 @@ QCoro::Task<std::unique_ptr<SftpClient>> startedClient(QPointer<SshConnection> c
         std::rethrow_exception(failure);
     }
     auto client = std::make_unique<SftpClient>(link, std::move(*info));
+    client->spreadWritesOver(connection);
     if (!connection || connection->isClosed())
         client->linkEnded();
     else
@@ -167,12 +168,27 @@ QCoro::Task<> SftpClient::posixRename(QString from, QString to)
     });
 }
 
+void SftpClient::spreadWritesOver(SshConnection* connection)
+{
+    m_connection = connection;
+}
+
 QCoro::Task<SftpHandle> SftpClient::open(QString path, quint32 flags)
 {
-    return request<SftpHandle>(
-        [path, flags](SftpEngine& engine, CrossThreadReply<SftpHandle> reply) {
+    QCoro::Task<SftpHandle> opening =
+        request<SftpHandle>([path, flags](SftpEngine& engine, CrossThreadReply<SftpHandle> reply) {
             engine.open(path, flags, reply);
         });
+    if (!(flags & SftpOpen::write) || !m_connection)
+        return opening;
+    return rememberWritten(std::move(opening), path);
+}
+
+QCoro::Task<SftpHandle> SftpClient::rememberWritten(QCoro::Task<SftpHandle> opening, QString path)
+{
+    const SftpHandle handle = co_await std::move(opening);
+    m_written[handle.bytes].path = path;
+    co_return handle;
 }
 
 QCoro::Task<SftpAttributes> SftpClient::fileStat(SftpHandle handle)
@@ -192,17 +208,154 @@ QCoro::Task<QByteArray> SftpClient::read(SftpHandle handle)
 
 QCoro::Task<> SftpClient::write(SftpHandle handle, quint64 offset, QByteArray bytes)
 {
-    return request<void>([handle, offset, bytes = std::move(bytes)](SftpEngine& engine,
-                                                                    CrossThreadReply<void> reply) {
-        engine.write(handle, offset, bytes, reply);
+    if (bytes.size() < kSpreadBytes || !m_written.contains(handle.bytes))
+        return writeHere(std::move(handle), offset, std::move(bytes));
+    return spreadWrite(std::move(handle), offset, std::move(bytes));
+}
+
+QCoro::Task<> SftpClient::writeHere(SftpHandle handle, quint64 offset, QByteArray bytes,
+                                    qsizetype from, qsizetype length)
+{
+    return request<void>([handle, offset, bytes = std::move(bytes), from,
+                          length](SftpEngine& engine, CrossThreadReply<void> reply) {
+        engine.write(handle, offset, bytes, reply, from, length);
     });
+}
+
+QCoro::Task<> SftpClient::spreadWrite(SftpHandle handle, quint64 offset, QByteArray bytes)
+{
+    if (!m_written[handle.bytes].lanesOpened)
+        co_await openLanes(handle.bytes);
+    const auto file = m_written.find(handle.bytes);
+    if (file == m_written.end() || file->second.lanes.empty()) {
+        co_await writeHere(handle, offset, std::move(bytes));
+        co_return;
+    }
+    // Contiguous parts, one per session; every part is sent before any is awaited.
+    std::vector<Lane>& lanes = file->second.lanes;
+    const qsizetype parts = qsizetype(lanes.size()) + 1;
+    const qsizetype part = (bytes.size() + parts - 1) / parts;
+    std::vector<QCoro::Task<>> writes;
+    for (qsizetype i = 0, at = 0; at < bytes.size(); ++i, at += part) {
+        const qsizetype length = std::min(part, bytes.size() - at);
+        // The parts share the chunk's bytes: no copy on this thread.
+        if (i == 0)
+            writes.push_back(writeHere(handle, offset + quint64(at), bytes, at, length));
+        else
+            writes.push_back(lanes[std::size_t(i - 1)].client->writeHere(
+                lanes[std::size_t(i - 1)].handle, offset + quint64(at), bytes, at, length));
+    }
+    // Every part settles before the write does, so none is still under way when it fails.
+    std::exception_ptr failure;
+    for (QCoro::Task<>& write : writes) {
+        try {
+            co_await std::move(write);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SftpClient::openLanes(QByteArray handle)
+{
+    m_written[handle].lanesOpened = true;
+    const QString path = m_written[handle].path;
+    std::vector<QCoro::Task<std::optional<Lane>>> openings;
+    for (int i = 1; i < kWriteLanes; ++i)
+        openings.push_back(openLane(m_connection, path));
+    std::vector<Lane> lanes;
+    for (QCoro::Task<std::optional<Lane>>& opening : openings) {
+        std::optional<Lane> lane = co_await std::move(opening);
+        if (lane)
+            lanes.push_back(std::move(*lane));
+    }
+    const auto file = m_written.find(handle);
+    if (file == m_written.end() || m_closed) {
+        // Closed meanwhile: the lanes go unused.
+        for (Lane& lane : lanes) {
+            try {
+                co_await closeLane(std::move(lane));
+            } catch (...) {
+            }
+        }
+        co_return;
+    }
+    file->second.lanes = std::move(lanes);
+}
+
+QCoro::Task<std::optional<SftpClient::Lane>>
+SftpClient::openLane(QPointer<SshConnection> connection, QString path)
+{
+    // A server that refuses more sessions, or the file, leaves the write to the client's own
+    // session: lanes only add speed.
+    std::optional<Lane> lane;
+    if (!connection || connection->isClosed())
+        co_return lane;
+    try {
+        std::unique_ptr<SftpClient> client = co_await SftpClient::open(*connection);
+        client->spreadWritesOver(nullptr);
+        // Opened without create: the file is the one the client's own session created.
+        const SftpHandle handle = co_await client->open(path, SftpOpen::write);
+        lane = Lane{std::move(client), handle};
+    } catch (...) {
+    }
+    co_return lane;
 }
 
 QCoro::Task<> SftpClient::close(SftpHandle handle)
 {
+    const auto file = m_written.find(handle.bytes);
+    if (file == m_written.end())
+        return closeHere(std::move(handle));
+    std::vector<Lane> lanes = std::move(file->second.lanes);
+    m_written.erase(file);
+    return closeSpread(std::move(handle), std::move(lanes));
+}
+
+QCoro::Task<> SftpClient::closeHere(SftpHandle handle)
+{
     return request<void>([handle](SftpEngine& engine, CrossThreadReply<void> reply) {
         engine.close(handle, reply);
     });
+}
+
+QCoro::Task<> SftpClient::closeSpread(SftpHandle handle, std::vector<Lane> lanes)
+{
+    // Every handle is closed; the first failure is passed on.
+    std::exception_ptr failure;
+    for (Lane& lane : lanes) {
+        try {
+            co_await closeLane(std::move(lane));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    try {
+        co_await closeHere(handle);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SftpClient::closeLane(Lane lane)
+{
+    std::unique_ptr<SftpClient> client = std::move(lane.client);
+    std::exception_ptr failure;
+    try {
+        co_await client->closeHere(lane.handle);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    client->close();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void SftpClient::close()
@@ -218,6 +371,8 @@ void SftpClient::linkEnded()
     if (m_closed)
         return;
     m_closed = true;
+    // The lanes end with the session they serve.
+    m_written.clear();
     const auto pending = std::exchange(m_pending, {});
     for (const PendingReply& reply : pending)
         reply.fail();

@@ -10,14 +10,22 @@
 //     const QString home = co_await sftp->realPath(".");
 //     const QList<SftpEntry> entries = co_await sftp->list(home);   // "." and ".." included
 // Transfers (downloadFile, uploadFile, remoteStat in core/files) take the client.
+//
+// One SSH channel carries at most the server's channel window per round trip (OpenSSH's sshd
+// offers 2 MiB), which caps an upload on a long link. So a large write to a file this client
+// opened for writing is spread over a few more SFTP sessions ("lanes") of the same connection,
+// each with the file open for writing, and completes once every lane's part was acknowledged.
 
 #include "core/sftp/protocol/sftp_types.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mirun {
@@ -38,6 +46,10 @@ public:
     // Opens the "sftp" subsystem on a channel of the authenticated connection and greets the
     // server. The client fails its operations once the connection ends.
     static QCoro::Task<std::unique_ptr<SftpClient>> open(SshConnection& connection);
+
+    // Lets large writes spread over more sessions of the connection (open() does this; null
+    // keeps every write on this session).
+    void spreadWritesOver(SshConnection* connection);
 
     // What the server announced: its extensions ("posix-rename@openssh.com" -> "1").
     const SftpServerInfo& serverInfo() const { return m_info; }
@@ -66,7 +78,7 @@ public:
     // ahead within a bounded window while the caller handles a chunk.
     QCoro::Task<QByteArray> read(SftpHandle handle);
     // Writes the bytes at the offset; completes once the server acknowledged all of them (they
-    // go out as many pipelined requests).
+    // go out as many pipelined requests, over the lanes when the file has them).
     QCoro::Task<> write(SftpHandle handle, quint64 offset, QByteArray bytes);
     QCoro::Task<> close(SftpHandle handle);
 
@@ -76,12 +88,38 @@ public:
     // The session ended under the client (the connection closed or was lost).
     void linkEnded();
 
+    // Sessions a written file is spread over, this client's own included.
+    static constexpr int kWriteLanes = 3;
+    // Writes smaller than this go over this client's own session only.
+    static constexpr qsizetype kSpreadBytes = 1024 * 1024;
+
 signals:
     // The session ended: closed here or lost. Emitted once.
     void closed();
 
 private:
+    struct Lane {
+        std::unique_ptr<SftpClient> client;
+        SftpHandle handle;
+    };
+    // A file opened for writing here, and the lanes that write it too once a large write came.
+    struct WrittenFile {
+        QString path;
+        bool lanesOpened = false;
+        std::vector<Lane> lanes;
+    };
+
     template <typename T, typename Call> QCoro::Task<T> request(Call call);
+    QCoro::Task<SftpHandle> rememberWritten(QCoro::Task<SftpHandle> opening, QString path);
+    QCoro::Task<> spreadWrite(SftpHandle handle, quint64 offset, QByteArray bytes);
+    QCoro::Task<> openLanes(QByteArray handle);
+    static QCoro::Task<std::optional<Lane>> openLane(QPointer<SshConnection> connection,
+                                                     QString path);
+    QCoro::Task<> closeSpread(SftpHandle handle, std::vector<Lane> lanes);
+    static QCoro::Task<> closeLane(Lane lane);
+    QCoro::Task<> writeHere(SftpHandle handle, quint64 offset, QByteArray bytes, qsizetype from = 0,
+                            qsizetype length = -1);
+    QCoro::Task<> closeHere(SftpHandle handle);
 
     std::shared_ptr<SftpEngineLink> m_link;
     SftpServerInfo m_info;
@@ -91,6 +129,9 @@ private:
         std::function<void()> fail;
     };
     std::vector<PendingReply> m_pending;
+    // Where lanes come from; none for a client that is itself a lane, or not on a connection.
+    QPointer<SshConnection> m_connection;
+    std::map<QByteArray, WrittenFile> m_written;
 };
 
 } // namespace mirun

@@ -8,6 +8,7 @@
 #include "core/ssh/terminal_io_channel.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -47,12 +48,19 @@ SshConnection::SshConnection(SshTarget target, QObject* parent)
         thread, &QThread::finished, thread, [thread] { deleteWhenFinished(thread); },
         Qt::QueuedConnection);
     connect(
-        worker, &SshIoWorker::channelOutput, this,
-        [this](quint64 id, const QByteArray& bytes, bool isErrorStream) {
-            if (SshChannel* channel = m_channels.value(id))
-                channel->deliver(bytes, isErrorStream);
-            else
-                m_link->delivered(bytes.size());
+        worker, &SshIoWorker::outputQueued, this,
+        [this] {
+            // A listener may close the connection while a batch is handed over; what is left
+            // is then given back to flow control as the closed channels' output would be.
+            const std::shared_ptr<SshWorkerLink> link = m_link;
+            const QPointer<SshConnection> alive(this);
+            for (const ChannelOutput& batch : link->takeOutput()) {
+                SshChannel* channel = alive ? m_channels.value(batch.id) : nullptr;
+                if (channel)
+                    channel->deliver(batch.bytes, batch.isErrorStream);
+                else
+                    link->delivered(batch.bytes.size());
+            }
         },
         Qt::QueuedConnection);
     connect(

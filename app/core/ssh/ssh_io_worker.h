@@ -76,7 +76,9 @@ public:
     SshWorkerLink& link() const { return *m_link; }
 
 signals:
-    void channelOutput(quint64 id, QByteArray bytes, bool isErrorStream);
+    // Channel output waits in the link (SshWorkerLink::takeOutput); emitted when the first batch
+    // joins an empty queue.
+    void outputQueued();
     // exitStatus is -1 when the channel ended without one. failure says why the channel ended
     // with its connection (lost, timed out, closed by the server); null when it ended by itself.
     void channelEnded(quint64 id, int exitStatus, std::exception_ptr failure);

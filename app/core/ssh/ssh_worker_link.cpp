@@ -2,6 +2,8 @@
 
 #include "core/ssh/ssh_io_worker.h"
 
+#include <utility>
+
 namespace mirun {
 
 bool SshWorkerLink::post(std::function<void(SshIoWorker&)> function)
@@ -14,6 +16,19 @@ bool SshWorkerLink::post(std::function<void(SshIoWorker&)> function)
         target, [target, function = std::move(function)] { function(*target); },
         Qt::QueuedConnection);
     return true;
+}
+
+bool SshWorkerLink::queueOutput(ChannelOutput batch)
+{
+    std::lock_guard lock(outputMutex);
+    output.push_back(std::move(batch));
+    return output.size() == 1;
+}
+
+std::vector<ChannelOutput> SshWorkerLink::takeOutput()
+{
+    std::lock_guard lock(outputMutex);
+    return std::exchange(output, {});
 }
 
 void SshWorkerLink::delivered(qint64 bytes)

@@ -3,11 +3,13 @@
 // Shared by the UI-side objects of one connection and its I/O worker: the way to reach the worker
 // while it exists, and the amount of channel output queued towards the UI thread.
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace mirun {
 
@@ -19,6 +21,13 @@ class SshIoWorker;
 // sit in memory while typing waits behind it.
 inline constexpr qint64 kMaxUndelivered = 2 * 1024 * 1024;
 
+// A batch of one channel's output on its way to the UI thread.
+struct ChannelOutput {
+    quint64 id = 0;
+    QByteArray bytes;
+    bool isErrorStream = false;
+};
+
 struct SshWorkerLink {
     std::mutex mutex;
     SshIoWorker* worker = nullptr;
@@ -26,6 +35,18 @@ struct SshWorkerLink {
     std::atomic_bool readingPaused{false};
     // The pause threshold; tests lower it.
     std::atomic<qint64> maxUndelivered{kMaxUndelivered};
+
+    // Output waiting for the UI thread, in the order it was read. The worker wakes the UI thread
+    // only when the list was empty, and the UI thread takes it whole: during a flood that is one
+    // event per connection per turn of the event loop rather than one per batch, so Qt never
+    // delivers a backlog of hundreds of output events in one pass.
+    std::mutex outputMutex;
+    std::vector<ChannelOutput> output;
+
+    // Queues output (I/O thread); true when the UI thread must be woken for it.
+    bool queueOutput(ChannelOutput batch);
+    // Everything queued so far (UI thread).
+    std::vector<ChannelOutput> takeOutput();
 
     // Runs the function on the I/O thread; false when the worker is already gone.
     bool post(std::function<void(SshIoWorker&)> function);

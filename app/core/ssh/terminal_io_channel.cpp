@@ -87,7 +87,8 @@ bool TerminalIoChannel::step()
             continue;
         batch.truncate(length);
         link.undelivered += length;
-        emit m_worker.channelOutput(id(), batch, errorStream);
+        if (link.queueOutput({id(), std::move(batch), errorStream}))
+            emit m_worker.outputQueued();
     }
     if (ssh_channel_is_closed(channel) && ssh_channel_poll(channel, 0) <= 0 &&
         ssh_channel_poll(channel, 1) <= 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The I/O side of an SshChannel: a session channel with a pseudo-terminal running the login shell
-// or a command, its output streamed to the UI thread in batches (channelOutput, then
+// or a command, its output streamed to the UI thread in batches (queued in SshWorkerLink, then
 // channelEnded). Reading pauses while too much output waits for the UI thread (SshWorkerLink).
 
 #include "core/ssh/channel_opening.h"

@@ -152,6 +152,33 @@ TEST_P(SftpClientTest, OpensWithExplicitFlagsReadsWritesAndCloses)
               SftpStatus::failure);
 }
 
+TEST_P(SftpClientTest, LargeWritesLandWholeAtTheirOffsetsAndTheFileClosesForEveryone)
+{
+    // Large writes may be spread over several sessions of the connection; what lands is the same.
+    const QString path = site->path(QStringLiteral("large"));
+    QByteArray first(int(5 * 1024 * 1024 + 3), Qt::Uninitialized);
+    QByteArray second(int(3 * 1024 * 1024), Qt::Uninitialized);
+    for (qsizetype i = 0; i < first.size(); ++i)
+        first[i] = char(i * 7 + i / 4096);
+    for (qsizetype i = 0; i < second.size(); ++i)
+        second[i] = char(i * 13 + 1);
+    const SftpHandle handle =
+        await(client.open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
+
+    await(client.write(handle, 0, first));
+    await(client.write(handle, quint64(first.size()), second));
+    await(client.write(handle, quint64(first.size() + second.size()), "tail"));
+    await(client.close(handle));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == first + second + "tail");
+    // Nothing holds the file open any more: it can go, and the client still serves requests.
+    await(client.remove(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(await(client.realPath(site->root())), site->root());
+}
+
 TEST_P(SftpClientTest, ListsAHundredThousandEntries)
 {
     const QString folder = site->path(QStringLiteral("many"));

@@ -332,6 +332,38 @@ TEST(SftpEngine, WriteGoesOutAsPipelinedRequestsAndCompletesWhenAllAreAcknowledg
     EXPECT_EQ(received, bytes);
 }
 
+TEST(SftpEngine, WriteOfAPartSendsOnlyThatPartAtItsOffset)
+{
+    struct Case {
+        qsizetype from;
+        qsizetype length;
+        qsizetype expected;
+    };
+    const QByteArray bytes = QByteArray(50'000, 'a') + QByteArray(50'000, 'b');
+    for (const Case& c :
+         {Case{50'000, 40'000, 40'000}, Case{0, 50'000, 50'000}, Case{90'000, -1, 10'000},
+          Case{60'000, 1'000'000, 40'000}, Case{100'000, 10, 0}}) {
+        Started session;
+        CrossThreadReply<void> written;
+
+        session.engine.write(SftpHandle{"h"}, 7000, bytes, written, c.from, c.length);
+        QByteArray received;
+        quint64 expectedOffset = 7000;
+        for (const auto& request : session.transport.take()) {
+            SftpPacketReader reader(request.body);
+            reader.string();
+            EXPECT_EQ(reader.u64(), expectedOffset);
+            const QByteArrayView piece = reader.string();
+            received += piece;
+            expectedOffset += quint64(piece.size());
+            session.engine.receive(status(request.id, SftpStatus::ok));
+        }
+        settle(written);
+
+        EXPECT_EQ(received, bytes.mid(c.from, c.expected)) << c.from << " " << c.length;
+    }
+}
+
 TEST(SftpEngine, WriteFailsWithTheServersStatus)
 {
     Started session;

@@ -95,8 +95,11 @@ struct SftpEngine::ReadStream {
 
 struct SftpEngine::WriteJob {
     QByteArray handle;
+    // The file offset of bytes[begin]; the job writes bytes[begin, end).
     quint64 offset = 0;
     QByteArray bytes;
+    qsizetype begin = 0;
+    qsizetype end = 0;
     qsizetype sent = 0;
     int outstanding = 0;
     std::exception_ptr failure;
@@ -275,8 +278,7 @@ void SftpEngine::statusRequest(quint8 type, const QString& path, CrossThreadRepl
             if (type == Type::mkdir)
                 writer.emptyAttributes();
         },
-        statusReply(reply),
-        path.size() * 3);
+        statusReply(reply), path.size() * 3);
 }
 
 void SftpEngine::realPath(QString path, CrossThreadReply<QString> reply)
@@ -332,8 +334,7 @@ void SftpEngine::rename(QString from, QString to, bool posix, CrossThreadReply<v
                 writer.string(kPosixRename);
             writer.string(from).string(to);
         },
-        statusReply(reply),
-        (from.size() + to.size()) * 3 + 32);
+        statusReply(reply), (from.size() + to.size()) * 3 + 32);
 }
 
 void SftpEngine::open(QString path, quint32 flags, CrossThreadReply<SftpHandle> reply)
@@ -378,8 +379,7 @@ void SftpEngine::close(SftpHandle handle, CrossThreadReply<void> reply)
     }
     send(
         Type::close, [&](SftpPacketWriter& writer) { writer.string(handle.bytes); },
-        statusReply(reply),
-        handle.bytes.size());
+        statusReply(reply), handle.bytes.size());
 }
 
 void SftpEngine::list(QString path, CrossThreadReply<QList<SftpEntry>> reply)
@@ -575,19 +575,25 @@ void SftpEngine::deliverRead(ReadStream& stream)
 }
 
 void SftpEngine::write(SftpHandle handle, quint64 offset, QByteArray bytes,
-                       CrossThreadReply<void> reply)
+                       CrossThreadReply<void> reply, qsizetype from, qsizetype length)
 {
     if (m_failure) {
         reply.fail(m_failure);
         return;
     }
-    if (bytes.isEmpty()) {
+    from = std::clamp<qsizetype>(from, 0, bytes.size());
+    const qsizetype end =
+        length < 0 ? bytes.size() : std::min<qsizetype>(bytes.size(), from + length);
+    if (end <= from) {
         reply.resolve();
         return;
     }
     auto job = std::make_shared<WriteJob>();
     job->handle = std::move(handle.bytes);
     job->offset = offset;
+    job->begin = from;
+    job->end = end;
+    job->sent = from;
     job->bytes = std::move(bytes);
     job->reply = reply;
     m_writes.push_back(std::move(job));
@@ -603,11 +609,10 @@ void SftpEngine::pumpWrites()
 {
     for (std::size_t i = 0; i < m_writes.size() && !m_failure; ++i) {
         const std::shared_ptr<WriteJob> job = m_writes[i];
-        while (!job->failure && job->sent < job->bytes.size()) {
+        while (!job->failure && job->sent < job->end) {
             if (m_unacknowledged >= kWriteWindow || m_transport.queuedBytes() >= kMaxQueued)
                 return;
-            const qsizetype length =
-                std::min<qsizetype>(m_writeSize, job->bytes.size() - job->sent);
+            const qsizetype length = std::min<qsizetype>(m_writeSize, job->end - job->sent);
             const qsizetype at = job->sent;
             job->sent += length;
             job->outstanding += 1;
@@ -616,7 +621,7 @@ void SftpEngine::pumpWrites()
                 Type::write,
                 [&](SftpPacketWriter& writer) {
                     writer.string(job->handle)
-                        .u64(job->offset + quint64(at))
+                        .u64(job->offset + quint64(at - job->begin))
                         .string(QByteArrayView(job->bytes.constData() + at, length));
                 },
                 {[this, job, length](quint8 type, SftpPacketReader& body) {
@@ -644,7 +649,7 @@ void SftpEngine::pumpWrites()
 
 void SftpEngine::finishWrite(WriteJob& job)
 {
-    if (job.outstanding > 0 || (!job.failure && job.sent < job.bytes.size()))
+    if (job.outstanding > 0 || (!job.failure && job.sent < job.end))
         return;
     const auto found = std::find_if(m_writes.begin(), m_writes.end(),
                                     [&](const auto& each) { return each.get() == &job; });

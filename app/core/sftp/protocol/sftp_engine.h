@@ -61,7 +61,10 @@ public:
     void close(SftpHandle handle, CrossThreadReply<void> reply);
     // The next bytes of the file in order, empty at its end.
     void readNext(SftpHandle handle, CrossThreadReply<QByteArray> reply);
-    void write(SftpHandle handle, quint64 offset, QByteArray bytes, CrossThreadReply<void> reply);
+    // Writes bytes[from, from + length) (all of them by default) at the file offset `offset`;
+    // the bytes stay shared, so parts of one buffer go out without copies.
+    void write(SftpHandle handle, quint64 offset, QByteArray bytes, CrossThreadReply<void> reply,
+               qsizetype from = 0, qsizetype length = -1);
 
     // Request sizes; a server announcing limits@openssh.com may lower them.
     quint32 readRequestSize() const { return m_readSize; }
