@@ -2,8 +2,10 @@
 
 #include "ui/common/navigator.h"
 #include "ui/connection_guide/page_column.h"
+#include "ui/host_form/form_field.h"
 #include "ui/host_form/host_form.h"
 
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -31,6 +33,21 @@ HostFormPage::~HostFormPage()
 {
     // Leaving the page any other way than by saving answers none.
     m_closed.complete(std::nullopt);
+}
+
+void HostFormPage::showEvent(QShowEvent* event)
+{
+    AppBarPage::showEvent(event);
+    if (m_focusGiven)
+        return;
+    m_focusGiven = true;
+    // The navigator hands the keys to the page's focus widget; without this it would be the
+    // back button, and what the user types at once would go nowhere. A locked endpoint starts
+    // at the name instead.
+    FormField* first = m_form->addressField();
+    if (first->input()->isReadOnly() && m_form->labelField())
+        first = m_form->labelField();
+    first->input()->setFocus(Qt::OtherFocusReason);
 }
 
 void HostFormPage::close(const Host& host)

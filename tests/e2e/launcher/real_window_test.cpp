@@ -285,7 +285,7 @@ private:
 
 // Where each control is, read from the program's own layout at the window's size.
 struct Places {
-    QPoint quickConnect, addServer, address, port, displayName, saveServer, tile, reconnect;
+    QPoint quickConnect, addServer, port, displayName, saveServer, tile, reconnect;
 };
 
 Places readPlaces(LayoutTwin& twin, const QString& user)
@@ -294,7 +294,6 @@ Places readPlaces(LayoutTwin& twin, const QString& user)
     places.quickConnect = twin.pointOf(QStringLiteral("quickConnect"));
     places.addServer = twin.pointOf(QStringLiteral("addServer"));
     twin.click(QStringLiteral("addServer"));
-    places.address = twin.pointOf(QStringLiteral("addressFieldInput"));
     places.port = twin.pointOf(QStringLiteral("portFieldInput"));
     places.displayName = twin.pointOf(QStringLiteral("displayNameFieldInput"));
     places.saveServer = twin.pointOf(QStringLiteral("hostFormSubmit"));
@@ -379,13 +378,14 @@ TEST(RealWindow, AddTrustLogInTypeReconnectQuitAndLogInWithTheSavedPassword)
     ASSERT_TRUE(screenShows([&](const QImage& picture) {
         return mirun::testing::pixelsNear(picture, accent, 20, quickConnect) == 0;
     }));
-    mirun.click(at.address);
+    // The form has the keys in its address field: typing needs no click first.
+    screenAt(QStringLiteral("2-host-form-opened"));
     RealMirun::type(user + QStringLiteral("@127.0.0.1"));
     mirun.click(at.port);
     RealMirun::type(QString::number(server.port()));
     mirun.click(at.displayName);
     RealMirun::type(QStringLiteral("Test box"));
-    screenAt(QStringLiteral("2-host-form"));
+    screenAt(QStringLiteral("2-host-form-filled"));
     mirun.click(at.saveServer);
     // Home again, with the saved server's tile (its orange server icon).
     const QRect tileIcon(window.topLeft() + at.tile - QPoint(10, 20), QSize(40, 40));

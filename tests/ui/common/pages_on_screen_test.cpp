@@ -11,13 +11,17 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/navigator.h"
 #include "ui/connection_guide/connection_guide.h"
+#include "ui/host_form/form_field.h"
 #include "ui/host_form/host_form.h"
 #include "ui/host_form/host_form_page.h"
 #include "ui/root/scope.h"
 #include "ui/screen_picture.h"
 #include "ui/ui_test_window.h"
 
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -99,6 +103,49 @@ TEST_F(PagesOnScreen, EveryPushedPageCoversThePageBelow)
         navigator->pop();
         settle();
         EXPECT_GT(marks(), 600000) << test.name;
+    }
+}
+
+// Whoever opens the server form types at once: the keys are in its first field, not on the
+// back button, and stay with the page it was opened from after going back.
+TEST_F(PagesOnScreen, TheServerFormTakesTheKeysAtItsFirstTypableField)
+{
+    auto* home = new QPushButton(QStringLiteral("Add Server"));
+    navigator->push(home);
+    settle();
+    home->setFocus(Qt::OtherFocusReason);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), home);
+    const Host saved{.id = QStringLiteral("00000000000000a2"),
+                     .endpoint = Endpoint::parse(QStringLiteral("deploy@web.example"))};
+    struct Case {
+        const char* name;
+        std::function<HostFormPage*()> make;
+        std::function<FormField*(HostForm&)> first;
+    };
+    const Case cases[] = {
+        {"add server", [this] { return new HostFormPage(std::nullopt, false, workspace.get()); },
+         [](HostForm& form) { return form.addressField(); }},
+        {"server profile", [&] { return new HostFormPage(saved, false, workspace.get()); },
+         [](HostForm& form) { return form.addressField(); }},
+        {"locked endpoint", [&] { return new HostFormPage(saved, true, workspace.get()); },
+         [](HostForm& form) { return form.labelField(); }},
+    };
+
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        HostFormPage* page = test.make();
+        navigator->push(page);
+        settle();
+        QLineEdit* first = test.first(*page->form())->input();
+
+        EXPECT_EQ(QApplication::focusWidget(), first);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+        EXPECT_TRUE(first->text().endsWith(QStringLiteral("typed"))) << first->text().toStdString();
+
+        navigator->pop();
+        settle();
+        home->setFocus(Qt::OtherFocusReason);
     }
 }
 
