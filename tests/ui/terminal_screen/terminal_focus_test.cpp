@@ -161,7 +161,11 @@ TEST_F(TerminalFocus, ChromeButtonsNeverKeepTheKeys)
         QWidget* button = test.button();
         ASSERT_TRUE(button && button->isVisible()) << test.name;
 
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+        // Clicked through the window, as the window system delivers a click: only such a click
+        // gives a widget the focus its policy asks for.
+        QWidget* window = button->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(window, QPoint(10, button->height() / 2)));
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         settle();
