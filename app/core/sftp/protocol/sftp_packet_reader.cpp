@@ -101,7 +101,8 @@ void SftpPacketReader::names(QList<SftpEntry>& entries, qsizetype& nameBytes,
         throw SftpFailure::malformed();
     if (entries.size() + qsizetype(count) > limits.maxEntries)
         throw SftpFailure(SftpStatus::failure, QStringLiteral("The folder has too many entries"));
-    entries.reserve(entries.size() + qsizetype(count));
+    // No exact reserve per reply: growing to exactly this batch each time copied the whole
+    // listing once per reply, quadratic in a large folder; append grows geometrically.
     for (quint32 i = 0; i < count; ++i) {
         const QByteArrayView name = string();
         string(); // the long form
