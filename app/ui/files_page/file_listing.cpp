@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace mirun::ui {
 
@@ -20,14 +21,28 @@ QList<SftpEntry> sortedEntries(QList<SftpEntry> entries)
         return entry.name == QLatin1String(".") || entry.name == QLatin1String("..");
     });
     // QString's operator< compares UTF-16 code units, which is the order wanted here; the
-    // locale's collation is not.
-    std::stable_sort(entries.begin(), entries.end(), [](const SftpEntry& a, const SftpEntry& b) {
-        const bool aFolder = entryKind(a.attributes) == EntryKind::folder;
-        const bool bFolder = entryKind(b.attributes) == EntryKind::folder;
-        if (aFolder != bFolder)
-            return aFolder;
-        return a.name.toLower() < b.name.toLower();
+    // locale's collation is not. The keys are made once per entry, not once per comparison: a
+    // folder may hold 100,000 entries.
+    struct Key {
+        bool folder;
+        QString name;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        keys.push_back(
+            {entryKind(entries[i].attributes) == EntryKind::folder, entries[i].name.toLower(), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.folder != b.folder)
+            return a.folder;
+        return a.name < b.name;
     });
+    QList<SftpEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const Key& key : keys)
+        sorted.append(std::move(entries[key.index]));
+    entries = std::move(sorted);
     return entries;
 }
 

@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -100,6 +101,7 @@ FilesPage::FilesPage(SessionTab* tab, SessionBook* book, QWidget* parent)
     , m_transferRow(new TransferRow)
     , m_emptyLabel(new QLabel(FilesTexts::emptyFolder))
     , m_list(new PanelRows)
+    , m_scroll(new QScrollArea)
 {
     const AppTheme& theme = appTheme();
     setObjectName(QStringLiteral("filesPage"));
@@ -171,7 +173,7 @@ FilesPage::FilesPage(SessionTab* tab, SessionBook* book, QWidget* parent)
     listColumn->addWidget(m_list);
     listColumn->addWidget(m_emptyLabel);
     listColumn->addStretch(1);
-    auto* scroll = new QScrollArea;
+    QScrollArea* scroll = m_scroll;
     scroll->setObjectName(QStringLiteral("filesScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -191,6 +193,11 @@ FilesPage::FilesPage(SessionTab* tab, SessionBook* book, QWidget* parent)
     body()->addLayout(header);
     body()->addWidget(scroll, 1);
 
+    // Queued: the scroll range follows the layout, which settles after the rows were added.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &FilesPage::buildMoreRows,
+            Qt::QueuedConnection);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FilesPage::buildMoreRows,
+            Qt::QueuedConnection);
     connect(m_refresh, &QToolButton::clicked, this, &FilesPage::refresh);
     connect(m_upload, &QPushButton::clicked, this, [this] { moveFile(); });
     connect(m_newFolder, &QToolButton::clicked, this, [this] { mutate(); });
@@ -463,20 +470,42 @@ void FilesPage::rebuildList()
         connect(up, &FileRow::activated, this, &FilesPage::goUp);
         rows.append(up);
     }
-    for (const SftpEntry& entry : std::as_const(m_entries)) {
-        auto* row = new FileRow(entry);
-        connect(row, &FileRow::activated, this, [this, entry] { openEntry(entry); });
-        connect(row, &FileRow::renameRequested, this, [this, entry] { mutate(entry); });
-        connect(row, &FileRow::downloadRequested, this, [this, entry] { moveFile(entry); });
-        connect(row, &FileRow::terminalHereRequested, this,
-                [this, entry] { terminalHere(joinRemotePath(m_path, entry.name)); });
-        rows.append(row);
-    }
+    m_builtRows = std::min<qsizetype>(rowsPerStep, m_entries.size());
+    for (qsizetype i = 0; i < m_builtRows; ++i)
+        rows.append(makeRow(m_entries[i]));
     m_list->setRows(rows);
     m_list->setVisible(!rows.isEmpty());
     // The keyboard stays in the list when a folder was opened from it.
     if (hadFocus && !rows.isEmpty())
         rows.first()->setFocus();
+}
+
+FileRow* FilesPage::makeRow(const SftpEntry& entry)
+{
+    auto* row = new FileRow(entry);
+    connect(row, &FileRow::activated, this, [this, entry] { openEntry(entry); });
+    connect(row, &FileRow::renameRequested, this, [this, entry] { mutate(entry); });
+    connect(row, &FileRow::downloadRequested, this, [this, entry] { moveFile(entry); });
+    connect(row, &FileRow::terminalHereRequested, this,
+            [this, entry] { terminalHere(joinRemotePath(m_path, entry.name)); });
+    return row;
+}
+
+void FilesPage::buildMoreRows()
+{
+    if (m_builtRows >= m_shownEntries.size())
+        return;
+    // Another step once less than a screenful of built rows is left below the view.
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() - bar->value() > 2 * m_scroll->viewport()->height())
+        return;
+    const bool idle = isOnline() && !m_busy && !m_loading;
+    const qsizetype end = std::min<qsizetype>(m_builtRows + rowsPerStep, m_shownEntries.size());
+    for (; m_builtRows < end; ++m_builtRows) {
+        FileRow* row = makeRow(m_shownEntries[m_builtRows]);
+        row->setEnabled(idle);
+        m_list->addRow(row);
+    }
 }
 
 } // namespace mirun::ui

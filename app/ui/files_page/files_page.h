@@ -26,6 +26,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 
 namespace mirun {
@@ -71,6 +72,9 @@ public:
     QPushButton* terminalHereButton() const { return m_terminalHere; }
     TransferRow* transferRow() const { return m_transferRow; }
     QLabel* emptyLabel() const { return m_emptyLabel; }
+    // Rows are built a step at a time as the list scrolls towards its end, so a folder of
+    // 100,000 entries opens at once: these are the rows built so far.
+    static constexpr int rowsPerStep = 150;
     FileRow* parentRow() const;
     QList<FileRow*> entryRows() const;
     FileRow* entryRow(const QString& name) const;
@@ -139,6 +143,9 @@ private:
     void setProgress(qint64 done, qint64 total);
     void updateView();
     void rebuildList();
+    // Builds the next step of rows while the end of the built rows is in view (or nearly).
+    void buildMoreRows();
+    FileRow* makeRow(const SftpEntry& entry);
     void leave();
 
     QPointer<SessionTab> m_tab;
@@ -171,6 +178,8 @@ private:
     TransferRow* m_transferRow;
     QLabel* m_emptyLabel;
     PanelRows* m_list;
+    QScrollArea* m_scroll;
+    qsizetype m_builtRows = 0;
     QList<SftpEntry> m_shownEntries;
     QString m_shownPath;
     bool m_listBuilt = false;

@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -160,6 +162,37 @@ TEST(FilesPageOnline, OpensFromTheTabAndWalksIntoFoldersAndBack)
     EXPECT_TRUE(page->errorRow()->isVisible());
     EXPECT_EQ(page->currentPath(), QStringLiteral("/"));
     EXPECT_TRUE(rowNames(page).contains(QStringLiteral("tmp")));
+}
+
+TEST(FilesPageOnline, ALargeFolderShowsItsFirstRowsAtOnceAndTheRestAsTheListScrolls)
+{
+    OnlineFiles files;
+    const QString folder = files.remoteFolder("large");
+    const int count = 2 * FilesPage::rowsPerStep + 25;
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("entry-%1").arg(i, 4, 10, QLatin1Char('0'));
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        expected.append(name);
+    }
+    FilesPage* page = files.open();
+    ASSERT_NE(page, nullptr);
+
+    files.go(folder);
+    const QStringList first = rowNames(page);
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("filesScroll"));
+    ASSERT_NE(scroll, nullptr);
+    for (int step = 0; step < 10 && page->entryRows().size() < count; ++step) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+    }
+
+    EXPECT_EQ(page->entries().size(), count);
+    EXPECT_EQ(first, expected.mid(0, FilesPage::rowsPerStep));
+    EXPECT_EQ(rowNames(page), expected);
+    ASSERT_NE(page->entryRow(expected.last()), nullptr);
+    EXPECT_EQ(page->entryRow(expected.last())->subtitle(), QStringLiteral("0 B"));
 }
 
 TEST(FilesPageOnline, UploadShowsProgressAndCompletes)
