@@ -6,6 +6,7 @@
 // GCC 12 destroys the temporaries of a co_await expression twice, so every awaited task here is
 // a named value first and no lambda is made inside a coroutine.
 
+#include "core/background.h"
 #include "core/documents/documents.h"
 #include "core/documents/picked_document.h"
 #include "core/files/sftp_transfers.h"
@@ -30,6 +31,12 @@ namespace mirun::ui {
 namespace {
 
 Q_LOGGING_CATEGORY(filesLog, "mirun.files")
+
+// Not a coroutine: the lambda is made here, not inside one.
+QCoro::Task<QList<SftpEntry>> sortInBackground(QList<SftpEntry> entries)
+{
+    return runInBackground([entries = std::move(entries)] { return sortedEntries(entries); });
+}
 
 std::shared_ptr<FileDialogs> fileDialogsFor(const QWidget* page)
 {
@@ -115,6 +122,9 @@ QCoro::Task<> FilesPage::listFlow(QPointer<FilesPage> page, std::shared_ptr<Sftp
         absolute = co_await resolving;
         QCoro::Task<QList<SftpEntry>> listing = client->list(absolute);
         entries = co_await listing;
+        // Off the UI thread: sorting a folder of 100,000 entries takes a good part of a second.
+        QCoro::Task<QList<SftpEntry>> sorting = sortInBackground(std::move(entries));
+        entries = co_await sorting;
     } catch (const std::exception& error) {
         qCInfo(filesLog) << "listing failed:" << error.what();
         failed = true;
@@ -125,7 +135,7 @@ QCoro::Task<> FilesPage::listFlow(QPointer<FilesPage> page, std::shared_ptr<Sftp
         page->m_error = FilesTexts::cannotList;
     } else {
         page->m_path = absolute;
-        page->m_entries = sortedEntries(std::move(entries));
+        page->m_entries = std::move(entries);
     }
     page->m_loading = false;
     page->updateView();
