@@ -1,5 +1,6 @@
 #include "core/ssh/channel_opening.h"
 
+#include <libssh/callbacks.h>
 #include <libssh/libssh.h>
 
 namespace mirun {
@@ -8,7 +9,43 @@ namespace {
 
 constexpr const char* kTerminalType = "xterm-256color";
 
+// Only counts: the bytes stay in the library's buffer for the channel's own reads.
+int countData(ssh_session, ssh_channel, void*, uint32_t, int, void* userdata)
+{
+    ++*static_cast<quint64*>(userdata);
+    return 0;
+}
+
+void countEnd(ssh_session, ssh_channel, void* userdata)
+{
+    ++*static_cast<quint64*>(userdata);
+}
+
 } // namespace
+
+ChannelOpening::ChannelOpening(ChannelSpec spec)
+    : m_spec(std::move(spec))
+    , m_callbacks(std::make_unique<ssh_channel_callbacks_struct>())
+{
+    ssh_callbacks_init(m_callbacks.get());
+    m_callbacks->userdata = &m_arrivals;
+    m_callbacks->channel_data_function = countData;
+    m_callbacks->channel_eof_function = countEnd;
+    m_callbacks->channel_close_function = countEnd;
+}
+
+ChannelOpening::~ChannelOpening()
+{
+    release();
+}
+
+void ChannelOpening::release()
+{
+    // The library may keep a channel closed on our side until the server closes it too.
+    if (m_handle)
+        ssh_remove_channel_callbacks(m_handle.get(), m_callbacks.get());
+    m_handle.reset();
+}
 
 ChannelOpening::Progress ChannelOpening::step(ssh_session_struct* session)
 {
@@ -20,6 +57,7 @@ ChannelOpening::Progress ChannelOpening::step(ssh_session_struct* session)
         m_handle.reset(ssh_channel_new(session));
         if (!m_handle)
             return Progress::failed;
+        ssh_add_channel_callbacks(m_handle.get(), m_callbacks.get());
     }
     ssh_channel channel = m_handle.get();
     if (m_stage == Stage::opening) {

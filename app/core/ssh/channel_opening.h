@@ -2,14 +2,18 @@
 
 // Opens one session channel without blocking, a step per call: the channel, then a
 // pseudo-terminal when asked, then the shell, exec or subsystem request. Owns the library's
-// channel handle for every channel kind.
+// channel handle for every channel kind, and counts what the server sends on it.
 
 #include "core/ssh/libssh_handles.h"
 #include "core/ssh/ssh_types.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 
+#include <memory>
 #include <optional>
+
+struct ssh_channel_callbacks_struct;
 
 namespace mirun {
 
@@ -26,9 +30,11 @@ class ChannelOpening {
 public:
     enum class Progress { waiting, open, failed };
 
-    explicit ChannelOpening(ChannelSpec spec)
-        : m_spec(std::move(spec))
-    {}
+    explicit ChannelOpening(ChannelSpec spec);
+    ~ChannelOpening();
+    // The library keeps a pointer to this object while the channel lives.
+    ChannelOpening(const ChannelOpening&) = delete;
+    ChannelOpening& operator=(const ChannelOpening&) = delete;
 
     // Steps on; `open` once the server accepted the request, and from then on.
     Progress step(ssh_session_struct* session);
@@ -36,7 +42,12 @@ public:
     ssh_channel_struct* handle() const { return m_handle.get(); }
     // Sends the channel's close when it is open; the handle stays until release().
     void close();
-    void release() { m_handle.reset(); }
+    void release();
+    // How many times the server's data, end of file or close reached the library's buffers for
+    // this channel. The library takes them in whenever it reads the socket, during any call on
+    // the session (reading another stream or channel, a flush): a count that moved since a
+    // channel last read tells of output that no socket event will announce any more.
+    quint64 arrivals() const { return m_arrivals; }
 
 private:
     enum class Stage { opening, requestingPty, starting, open };
@@ -44,6 +55,8 @@ private:
     ChannelSpec m_spec;
     Stage m_stage = Stage::opening;
     ChannelHandle m_handle;
+    std::unique_ptr<ssh_channel_callbacks_struct> m_callbacks;
+    quint64 m_arrivals = 0;
 };
 
 } // namespace mirun

@@ -20,6 +20,7 @@ public:
 
     bool step() override;
     bool hasPendingWork() const override;
+    quint64 arrivals() const override { return m_opening.arrivals(); }
     void close() override;
     void fail(std::exception_ptr failure) override;
 

@@ -35,6 +35,9 @@ public:
     // Whether step() has work that no socket event would announce: output or an end already
     // taken into the library's buffers (by a flush that read the socket, for example).
     virtual bool hasPendingWork() const = 0;
+    // How often the server's data or end reached the library for this channel so far
+    // (ChannelOpening::arrivals).
+    virtual quint64 arrivals() const = 0;
     // The UI thread closed the channel: close it politely and settle what is awaited with
     // ConnectionClosed. The worker drops it afterwards.
     virtual void close() = 0;

@@ -369,6 +369,7 @@ void SshIoWorker::serveChannels()
     // without this the close that follows a command's end of file (and keepalive replies, and
     // the server's own requests, which get the default answer) would never be read.
     ssh_execute_message_callbacks(m_session.get());
+    const quint64 arrivalsBefore = channelArrivals();
     for (auto it = m_channels.begin(); it != m_channels.end();) {
         if (it->second->step())
             ++it;
@@ -384,12 +385,26 @@ void SshIoWorker::serveChannels()
     // that output over: a prompt could wait for the next keepalive. Serve the channels again.
     if (m_phase == Phase::ended || m_link->readingPaused.load())
         return;
+    bool pending = false;
     for (const auto& [id, channel] : m_channels) {
         if (channel->hasPendingWork()) {
-            QMetaObject::invokeMethod(this, &SshIoWorker::pump, Qt::QueuedConnection);
-            return;
+            pending = true;
+            break;
         }
     }
+    // Looking at one stream or channel reads the socket when its buffer is empty, which can move
+    // output into another one already looked at (or already read by its step). Whatever reached
+    // the library during this round is served again, as no socket event will tell of it.
+    if (pending || channelArrivals() != arrivalsBefore)
+        QMetaObject::invokeMethod(this, &SshIoWorker::pump, Qt::QueuedConnection);
+}
+
+quint64 SshIoWorker::channelArrivals() const
+{
+    quint64 total = 0;
+    for (const auto& [id, channel] : m_channels)
+        total += channel->arrivals();
+    return total;
 }
 
 std::exception_ptr SshIoWorker::libraryFailure(bool socketPhase) const

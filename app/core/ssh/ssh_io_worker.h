@@ -103,6 +103,8 @@ private:
     bool stepNegotiation();
     bool stepAuthentication();
     void serveChannels();
+    // The sum of the channels' arrival counts (ChannelOpening::arrivals).
+    quint64 channelArrivals() const;
     std::exception_ptr libraryFailure(bool socketPhase) const;
     void finish(const QString& reason, std::exception_ptr failure);
 

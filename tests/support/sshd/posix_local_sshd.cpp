@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -104,7 +105,10 @@ void ensureMachineSetup()
             O_CREAT | O_RDWR | O_CLOEXEC, 0600);
         if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
             fail(QStringLiteral("cannot lock %1 (the sshd fixture needs root)").arg(kStateDir));
-        if (readFile(stampPath) != kSetupVersion) {
+        // Accounts removed by hand (scripts/remove-test-accounts) are made again.
+        const bool accountsPresent = std::all_of(accounts().cbegin(), accounts().cend(),
+            [](const QString& user) { return ::getpwnam(user.toLocal8Bit().constData()) != nullptr; });
+        if (readFile(stampPath) != kSetupVersion || !accountsPresent) {
             QByteArray secrets;
             QByteArray chpasswd;
             for (const QString& user : accounts()) {

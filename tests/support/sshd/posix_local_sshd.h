@@ -11,6 +11,11 @@
 //                  password) then "STRESS Password: " (oneTimeCode()), then OpenSSH's final
 //                  round without prompts
 //   keyUser        "publickey" against the keys given to authorizeKey()
+//
+// These three accounts are a fixed set: made once per machine, then reused by every run and
+// every test process (no run adds accounts, so none are left behind to remove). Their homes
+// hold only what useradd puts there and the shells' history. scripts/remove-test-accounts
+// removes them with the rest of the fixture's machine setup.
 
 #include <QByteArray>
 #include <QString>
