@@ -15,6 +15,10 @@ MIRUN_WINDOWS_PACKAGES=(
   xvfb xauth x11-apps x11-utils imagemagick openssh-server openssh-client procps
 )
 
+# The installed packages whose versions go into the prefix.
+MIRUN_WINDOWS_KEY_PACKAGES=(g++-mingw-w64-x86-64-posix libgcrypt-mingw-w64-dev googletest
+  nlohmann-json3-dev qcoro-qt6-dev qt6-base-dev-tools)
+
 # The source packages built here, by their Debian names.
 MIRUN_WINDOWS_SOURCES=(qt6-base libssh botan utf8proc)
 
@@ -38,6 +42,13 @@ MIRUN_WINDOWS_QT_FLAGS=(
   -no-feature-fontdialog -no-feature-fontcombobox -no-feature-dial -no-feature-lcdnumber
   -no-feature-splashscreen -no-feature-keysequenceedit -no-feature-systemtrayicon
   -no-feature-pdf -no-feature-movie -no-feature-textodfwriter -no-feature-sessionmanager
+)
+
+# libssh on libgcrypt. The server part is built too: the client's keepalive
+# (ssh_send_keepalive) is declared in libssh/server.h, which is installed only with it.
+MIRUN_WINDOWS_LIBSSH_FLAGS=(
+  -DBUILD_SHARED_LIBS=ON -DWITH_GCRYPT=ON -DWITH_GSSAPI=OFF -DWITH_NACL=OFF -DWITH_EXAMPLES=OFF
+  -DUNIT_TESTING=OFF -DWITH_SERVER=ON -DWITH_ZLIB=ON
 )
 
 # Botan: its mingw target builds only a static library; only the algorithms the program uses.
@@ -78,9 +89,9 @@ mirun_windows_prefix_key() {
     for source in "${MIRUN_WINDOWS_SOURCES[@]}"; do
       echo "$source $(mirun_windows_source_versions "$source" | head -1)"
     done
-    dpkg-query -W g++-mingw-w64-x86-64-posix libgcrypt-mingw-w64-dev googletest \
-      nlohmann-json3-dev qcoro-qt6-dev qt6-base-dev-tools
-    echo "${MIRUN_WINDOWS_QT_FLAGS[*]} $MIRUN_WINDOWS_BOTAN_MODULES $MIRUN_WINDOWS_RECIPE"
+    dpkg-query -W "${MIRUN_WINDOWS_KEY_PACKAGES[@]}"
+    echo "${MIRUN_WINDOWS_QT_FLAGS[*]} ${MIRUN_WINDOWS_LIBSSH_FLAGS[*]} $MIRUN_WINDOWS_BOTAN_MODULES"
+    echo "$MIRUN_WINDOWS_RECIPE"
     cat "$MIRUN_WINDOWS_TOOLCHAIN"
   } | sha256sum | cut -c1-16
 }
@@ -136,9 +147,7 @@ mirun_windows_build_qt() {
 }
 
 mirun_windows_build_libssh() {
-  mirun_windows_cmake_build libssh libssh-build -DBUILD_SHARED_LIBS=ON -DWITH_GCRYPT=ON \
-    -DWITH_GSSAPI=OFF -DWITH_NACL=OFF -DWITH_EXAMPLES=OFF -DUNIT_TESTING=OFF -DWITH_SERVER=OFF \
-    -DWITH_ZLIB=ON
+  mirun_windows_cmake_build libssh libssh-build "${MIRUN_WINDOWS_LIBSSH_FLAGS[@]}"
 }
 
 mirun_windows_build_botan() {
@@ -189,6 +198,14 @@ mirun_windows_fetch_sources() {
     rm -rf "$folder"
     mirun_windows_fetch_source "$source" "$folder" >>"$MIRUN_WINDOWS_SLOT/versions" 2>>sources.log
   done
+}
+
+# Whether the cache holds a finished prefix for this recipe (false before the toolchain is
+# installed: the key needs its version).
+mirun_windows_prefix_cached() {
+  dpkg-query -W "${MIRUN_WINDOWS_KEY_PACKAGES[@]}" >/dev/null 2>&1 || return 1
+  mirun_windows_enable_deb_src >/dev/null
+  [[ -f "$MIRUN_WINDOWS_CACHE/$(mirun_windows_prefix_key)/complete" ]]
 }
 
 # Builds the prefix unless the cache already holds it; sets MIRUN_WINDOWS_PREFIX. A run that
