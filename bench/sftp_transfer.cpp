@@ -11,7 +11,7 @@
 #include "core/ssh/ssh_connection.h"
 #include "slowest_event.h"
 #include "stall_meter.h"
-#include "support/net/delaying_proxy.h"
+#include "support/net/posix_delaying_proxy.h"
 #include "support/sshd/sshd_server.h"
 
 #include <QCoreApplication>

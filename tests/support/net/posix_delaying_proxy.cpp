@@ -1,4 +1,4 @@
-#include "support/net/delaying_proxy.h"
+#include "support/net/posix_delaying_proxy.h"
 
 #include <arpa/inet.h>
 #include <deque>
