@@ -111,7 +111,9 @@ TEST_F(WindowsCredentials, OneCredentialRefusesMoreThanItsLimitItself)
 
 TEST_F(WindowsCredentials, LargeValuesAreSplitIntoCredentialsWithinTheLimit)
 {
-    const QString privateKey = mirun::testing::rsaLikePem(4096);
+    // Four parts at least: larger than any real key, so the splitting is not sized to one.
+    const QString privateKey =
+        mirun::testing::rsaLikePem(4 * WindowsCredentialStore::maxValueBytes);
     ASSERT_GT(privateKey.toUtf8().size(), 3 * WindowsCredentialStore::maxValueBytes);
 
     await(store.write(QStringLiteral("identity.0123456789abcdef"), privateKey));

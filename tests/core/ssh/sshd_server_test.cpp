@@ -58,6 +58,7 @@ SshRun runSsh(const SshdServer& server, const QString& user, const QString& pass
 
 TEST(SshdServer, AcceptsEachAccountWithItsMethodOnly)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh");
     SshdServer server;
     const QString pw = SshdServer::password(SshdServer::passwordUser());
     const QString kbd = SshdServer::password(SshdServer::keyboardUser());
@@ -82,6 +83,7 @@ TEST(SshdServer, AcceptsEachAccountWithItsMethodOnly)
 TEST(SshdServer, AcceptsAuthorizedKeysOnly)
 {
     MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh");
     SshdServer server;
     QTemporaryDir dir;
     const QString key = dir.filePath(QStringLiteral("id"));
@@ -127,6 +129,7 @@ TEST(SshdServer, PresentsItsHostKeyAndChangesItOnRestart)
 
 TEST(SshdServer, FrozenServerStaysSilentAndStoppedServerRefuses)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh");
     SshdServer server;
     const QString pw = SshdServer::password(SshdServer::passwordUser());
 
