@@ -96,7 +96,7 @@ TEST_F(WindowsCredentials, OneCredentialRefusesMoreThanItsLimitItself)
     const QString overLimit = atLimit + QLatin1Char('a');
     const QString wideOverLimit =
         QString(WindowsCredentialStore::maxValueBytes / 2 - 1, QChar(0x00e9)) +
-        QStringLiteral("ab");
+        QStringLiteral("abc");
 
     await(credentials->write(QStringLiteral("at-limit"), atLimit));
 
