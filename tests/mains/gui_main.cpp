@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "support/events/posted_work_listener.h"
+
 #include <gtest/gtest.h>
 
 #ifdef MIRUN_TEST_APP_THEME
@@ -18,5 +20,6 @@ int main(int argc, char* argv[])
     mirun::testing::applyThemeOnce();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new mirun::testing::PostedWorkListener);
     return RUN_ALL_TESTS();
 }

@@ -172,7 +172,8 @@ void NavigationRail::setExtended(bool extended)
     m_extended = extended;
     auto* brand = extended ? new BrandArt(BrandPart::lockup, lockupWidth, QStringLiteral("Mirun"))
                            : new BrandArt(BrandPart::symbol, symbolWidth, QStringLiteral("Mirun"));
-    m_column->replaceWidget(m_brand, brand);
+    // The layout hands back the item that held the old art; it is ours to delete.
+    delete m_column->replaceWidget(m_brand, brand);
     m_column->setAlignment(brand, extended ? Qt::AlignLeft : Qt::AlignHCenter);
     m_brand->deleteLater();
     m_brand = brand;

@@ -1,5 +1,6 @@
 #include "ui/root/mirun_app.h"
 
+#include "core/posted_work.h"
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_threads.h"
 #include "core/storage/workspace.h"
@@ -57,6 +58,9 @@ MirunApp::~MirunApp()
 {
     // Screens hold sessions of the book: they go first, then the book closes every session.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    // The loop has returned: flows that waited on those screens' dialogs end now, while the
+    // book they may report to still exists.
+    finishPostedWork();
 }
 
 void MirunApp::rebuild()
