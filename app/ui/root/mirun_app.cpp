@@ -59,7 +59,10 @@ MirunApp::~MirunApp()
     // Screens hold sessions of the book: they go first, then the book closes every session.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     // The loop has returned: flows that waited on those screens' dialogs end now, while the
-    // book they may report to still exists.
+    // book they may report to still exists. What they change no longer reaches this half-gone
+    // root.
+    if (m_workspace)
+        disconnect(m_workspace.get(), nullptr, this, nullptr);
     finishPostedWork();
 }
 

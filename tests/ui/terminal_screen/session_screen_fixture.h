@@ -62,9 +62,12 @@ inline FailingDialer changedKeyDialer()
 }
 
 // Keeps every dial waiting until released, so tabs stay connecting; released dials fail as
-// unreachable.
+// unreachable. Going away releases them, as a real dial ends when its connection goes: a dial
+// left waiting would hold its connection flow suspended for good.
 class WaitingDialer : public SessionDialer {
 public:
+    ~WaitingDialer() override { release(); }
+
     QCoro::Task<std::unique_ptr<SshConnection>> dial(Host, std::shared_ptr<ConnectAttempt>) override
     {
         const ui::Completion<bool> gate = m_gate;
