@@ -21,8 +21,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename Call>
-double medianMicroseconds(int rounds, Call&& call)
+template <typename Call> double medianMicroseconds(int rounds, Call&& call)
 {
     std::vector<double> times;
     times.reserve(size_t(rounds));
@@ -68,7 +67,9 @@ int main(int argc, char* argv[])
         terminal.write("\r\nok " + QByteArray::number(i) + "\r\n" + prompt);
         tracker.screenChanged();
     }
-    type(terminal, tracker, "docker run --rm -it -v \"$PWD:/src\" -e TERM=xterm-256color debian:12 bash -lc 'make test'");
+    type(terminal, tracker,
+         "docker run --rm -it -v \"$PWD:/src\" -e TERM=xterm-256color debian:12 bash -lc 'make "
+         "test'");
 
     const Buffer& buffer = terminal.mainBuffer();
     const Row first = buffer.screenTop();
@@ -87,9 +88,9 @@ int main(int argc, char* argv[])
         line += QString::fromLatin1(commands[i % 4]) + QStringLiteral("; ");
     line.truncate(8192);
     qsizetype checksum = 0;
-    const double lexing = medianMicroseconds(2000, [&] { checksum += shellTokenColors(line).size(); });
+    const double lexing =
+        medianMicroseconds(2000, [&] { checksum += shellTokenColors(line).size(); });
     std::printf("shellTokenColors, %lld code units: %.1f us per call (%.0f MB/s of UTF-16)\n",
-                static_cast<long long>(line.size()), lexing,
-                double(line.size()) * 2 / lexing);
+                static_cast<long long>(line.size()), lexing, double(line.size()) * 2 / lexing);
     return checksum > 0 ? 0 : 1;
 }

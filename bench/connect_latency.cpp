@@ -55,7 +55,10 @@ private:
 class TrustingPrompts : public MobilePrompts {
 public:
     QCoro::Task<bool> trust(Endpoint, QString, QString) override { co_return true; }
-    QCoro::Task<std::optional<PasswordReply>> password(Endpoint, bool) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PasswordReply>> password(Endpoint, bool) override
+    {
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<QString>> passphrase(QString) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QStringList>> challenge(Endpoint, KeyboardInteractiveRequest) override
     {
@@ -71,7 +74,7 @@ double median(QList<double> values)
 
 // Milliseconds from nothing to the shell prompt through the Connector.
 QCoro::Task<double> connectOnce(Connector& connector, DeviceVault vault, MobilePrompts& prompts,
-    const Endpoint& endpoint, const KeyInfo& key)
+                                const Endpoint& endpoint, const KeyInfo& key)
 {
     QElapsedTimer clock;
     clock.start();
@@ -79,10 +82,11 @@ QCoro::Task<double> connectOnce(Connector& connector, DeviceVault vault, MobileP
     const QList<KeyInfo> keys{key};
     QCoro::Task<Identities> preparing = prepareIdentities(key.id, keys, vault, prompts, attempt);
     Identities identities = co_await std::move(preparing);
-    QCoro::Task<VerifiedConnection> connecting
-        = connector.connect(endpoint, Preferences(), prompts, attempt, std::move(identities));
+    QCoro::Task<VerifiedConnection> connecting =
+        connector.connect(endpoint, Preferences(), prompts, attempt, std::move(identities));
     VerifiedConnection connection = co_await std::move(connecting);
-    QCoro::Task<std::unique_ptr<SshChannel>> opening = connection.client->openTerminal(PtySize{120, 40});
+    QCoro::Task<std::unique_ptr<SshChannel>> opening =
+        connection.client->openTerminal(PtySize{120, 40});
     std::unique_ptr<SshChannel> shell = co_await std::move(opening);
     QByteArray seen;
     bool prompted = false;
@@ -102,12 +106,14 @@ double opensshOnce(const SshdServer& server, const QString& keyPath)
     clock.start();
     QProcess ssh;
     ssh.start(QStringLiteral("ssh"),
-        {QStringLiteral("-tt"), QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
-            QStringLiteral("BatchMode=yes"), QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes"),
-            QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"),
-            QStringLiteral("UserKnownHostsFile=/dev/null"), QStringLiteral("-o"), QStringLiteral("LogLevel=ERROR"),
-            QStringLiteral("-i"), keyPath, QStringLiteral("-p"), QString::number(server.port()),
-            SshdServer::keyUser() + QStringLiteral("@127.0.0.1")});
+              {QStringLiteral("-tt"), QStringLiteral("-F"), QStringLiteral("/dev/null"),
+               QStringLiteral("-o"), QStringLiteral("BatchMode=yes"), QStringLiteral("-o"),
+               QStringLiteral("IdentitiesOnly=yes"), QStringLiteral("-o"),
+               QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"),
+               QStringLiteral("UserKnownHostsFile=/dev/null"), QStringLiteral("-o"),
+               QStringLiteral("LogLevel=ERROR"), QStringLiteral("-i"), keyPath,
+               QStringLiteral("-p"), QString::number(server.port()),
+               SshdServer::keyUser() + QStringLiteral("@127.0.0.1")});
     QByteArray seen;
     while (!seen.contains(kPrompt) && ssh.state() != QProcess::NotRunning) {
         ssh.waitForReadyRead(5);
@@ -124,14 +130,15 @@ QCoro::Task<int> measure()
     SshdServer server;
     QTemporaryDir dir;
     const QString keyPath = dir.filePath(QStringLiteral("id_ed25519"));
-    QProcess::execute(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"),
-        QStringLiteral("ed25519"), QStringLiteral("-N"), QString(), QStringLiteral("-f"), keyPath});
+    QProcess::execute(QStringLiteral("ssh-keygen"),
+                      {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                       QStringLiteral("-N"), QString(), QStringLiteral("-f"), keyPath});
     QFile privateFile(keyPath);
     QFile publicFile(keyPath + QStringLiteral(".pub"));
     privateFile.open(QIODevice::ReadOnly);
     publicFile.open(QIODevice::ReadOnly);
     const KeyInfo key{QStringLiteral("0123456789abcdef"), QStringLiteral("bench"),
-        QString::fromUtf8(publicFile.readAll()).trimmed(), false};
+                      QString::fromUtf8(publicFile.readAll()).trimmed(), false};
     server.authorizeKey(SshdServer::keyUser(), key.publicKey);
 
     auto store = std::make_shared<BenchStore>();
@@ -160,12 +167,14 @@ QCoro::Task<int> measure()
     }
     const double oursMedian = median(ours);
     const double theirsMedian = median(theirs);
-    std::printf("connect with Ed25519 key to the shell prompt (median of %d): Mirun %.1f ms, ssh -tt %.1f ms, "
+    std::printf("connect with Ed25519 key to the shell prompt (median of %d): Mirun %.1f ms, ssh "
+                "-tt %.1f ms, "
                 "ratio %.2f (target <= 1.10)\n",
-        kRounds, oursMedian, theirsMedian, oursMedian / theirsMedian);
-    std::printf("longest UI event-loop stall while connecting: %.2f ms (target < 50 ms); most UI-thread CPU "
+                kRounds, oursMedian, theirsMedian, oursMedian / theirsMedian);
+    std::printf("longest UI event-loop stall while connecting: %.2f ms (target < 50 ms); most "
+                "UI-thread CPU "
                 "time within one stall %.2f ms\n",
-        longestStall, longestBusy);
+                longestStall, longestBusy);
     co_return 0;
 }
 

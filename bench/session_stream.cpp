@@ -96,14 +96,16 @@ int main(int argc, char* argv[])
     // Without a terminal (the figure asked for) and with one (`-tt`), as a session has: the
     // server's pty layer costs a good part of the difference.
     const auto openSsh = [&](bool terminal) {
-        QStringList arguments{QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
-                              QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"),
-                              QStringLiteral("UserKnownHostsFile=/dev/null"), QStringLiteral("-o"),
-                              QStringLiteral("BatchMode=yes"), QStringLiteral("-i"), keyPath, QStringLiteral("-p"),
-                              QString::number(server.port())};
+        QStringList arguments{QStringLiteral("-F"), QStringLiteral("/dev/null"),
+                              QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=no"),
+                              QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/dev/null"),
+                              QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+                              QStringLiteral("-i"), keyPath,
+                              QStringLiteral("-p"), QString::number(server.port())};
         if (terminal)
             arguments.append(QStringLiteral("-tt"));
-        arguments << SshdServer::keyUser() + QStringLiteral("@127.0.0.1") << QStringLiteral("cat ") + flood;
+        arguments << SshdServer::keyUser() + QStringLiteral("@127.0.0.1")
+                  << QStringLiteral("cat ") + flood;
         QProcess ssh;
         ssh.setStandardInputFile(QProcess::nullDevice());
         ssh.setStandardOutputFile(QProcess::nullDevice());
@@ -135,8 +137,11 @@ int main(int argc, char* argv[])
     tab->terminal().textInput(QStringLiteral("exec cat ") + flood);
     tab->terminal().keyInput(TerminalKey::enter, false, false, false);
     // Done when the shell ended and every byte is in the terminal.
-    waitUntil([&] { return tab->status() == SessionStatus::offline && tab->terminal().pendingOutput() == 0; },
-              600000);
+    waitUntil(
+        [&] {
+            return tab->status() == SessionStatus::offline && tab->terminal().pendingOutput() == 0;
+        },
+        600000);
     const double sessionSeconds = clock.nsecsElapsed() / 1e9;
     const double stall = meter.stop();
 

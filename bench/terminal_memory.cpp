@@ -11,9 +11,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <malloc.h>
-
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -36,7 +35,8 @@ long residentKiB(qint64 pid)
 
 class Tmux {
 public:
-    explicit Tmux(QString config) : m_config(std::move(config))
+    explicit Tmux(QString config)
+        : m_config(std::move(config))
     {
         m_socket = QStringLiteral("mirun-bench-%1").arg(QCoreApplication::applicationPid());
     }
@@ -85,8 +85,9 @@ int main(int argc, char* argv[])
     data.close();
     Tmux tmux(config.fileName());
     tmux.run({"new-session", "-d", "-x", QString::number(columns), "-y", QString::number(rows),
-        "-s", "bench",
-        QStringLiteral("stty -opost -echo; tmux wait-for go; cat '%1'; sleep 600").arg(data.fileName())});
+              "-s", "bench",
+              QStringLiteral("stty -opost -echo; tmux wait-for go; cat '%1'; sleep 600")
+                  .arg(data.fileName())});
     const qint64 tmuxPid = tmux.run({"display-message", "-p", "#{pid}"}).toLongLong();
     QThread::msleep(300);
     const long tmuxBefore = residentKiB(tmuxPid);
@@ -101,11 +102,13 @@ int main(int argc, char* argv[])
     QThread::msleep(300);
     const long tmuxAfter = residentKiB(tmuxPid);
 
-    std::printf("memory for %d lines of %d columns of coloured text in the scrollback\n", history, columns);
-    std::printf("  mirun Terminal: resident growth %6ld KiB, heap in use %6zu KiB (%d lines kept)\n",
+    std::printf("memory for %d lines of %d columns of coloured text in the scrollback\n", history,
+                columns);
+    std::printf(
+        "  mirun Terminal: resident growth %6ld KiB, heap in use %6zu KiB (%d lines kept)\n",
         oursAfter - oursBefore, (heapAfter - heapBefore) / 1024, ourHistory);
-    std::printf("  tmux 3.3a:      resident growth %6ld KiB (%s lines kept)\n", tmuxAfter - tmuxBefore,
-        tmuxHistory.constData());
+    std::printf("  tmux 3.3a:      resident growth %6ld KiB (%s lines kept)\n",
+                tmuxAfter - tmuxBefore, tmuxHistory.constData());
     std::printf("  target: no more than tmux\n");
     return 0;
 }

@@ -13,10 +13,12 @@ namespace mirun::bench {
 // About `bytes` of output, ending on a line boundary.
 inline QByteArray mixedColouredOutput(qsizetype bytes)
 {
-    static const char* const names[] = {"README.md", "build", "CMakeLists.txt", "src",
-        "terminal_core.cpp", "archive.tar.gz", "run.sh", "notes", "image.png", "Makefile"};
-    static const char* const colours[] = {"\x1b[01;34m", "\x1b[01;32m", "\x1b[01;31m",
-        "\x1b[38;5;208m", "\x1b[38;2;200;120;40m", "\x1b[0m", "\x1b[01;35m", "\x1b[33m"};
+    static const char* const names[] = {
+        "README.md",      "build",  "CMakeLists.txt", "src",       "terminal_core.cpp",
+        "archive.tar.gz", "run.sh", "notes",          "image.png", "Makefile"};
+    static const char* const colours[] = {
+        "\x1b[01;34m",           "\x1b[01;32m", "\x1b[01;31m", "\x1b[38;5;208m",
+        "\x1b[38;2;200;120;40m", "\x1b[0m",     "\x1b[01;35m", "\x1b[33m"};
     QByteArray out;
     out.reserve(bytes + 512);
     std::uint32_t seed = 12345;
@@ -51,8 +53,8 @@ inline QByteArray mixedColouredOutput(qsizetype bytes)
 // `lines` lines of exactly `columns` printable columns of coloured text.
 inline QByteArray colouredHistory(int lines, int columns)
 {
-    static const char* const colours[] = {"\x1b[31m", "\x1b[32m", "\x1b[1;34m", "\x1b[0m",
-        "\x1b[33m", "\x1b[36m"};
+    static const char* const colours[] = {"\x1b[31m", "\x1b[32m", "\x1b[1;34m",
+                                          "\x1b[0m",  "\x1b[33m", "\x1b[36m"};
     QByteArray out;
     for (int line = 0; line < lines; ++line) {
         int column = 0;

@@ -63,7 +63,8 @@ void runSession(PhoneTerminal& session)
         session.write(output);
     }
     session.write(prompt);
-    type(session, QStringLiteral("grep -rn \"TerminalView\" app/ui --include='*.cpp' | head -n 40"));
+    type(session,
+         QStringLiteral("grep -rn \"TerminalView\" app/ui --include='*.cpp' | head -n 40"));
 }
 
 double paintMilliseconds(ui::TerminalView& view, QImage& image, int rounds)
@@ -141,7 +142,8 @@ int main(int argc, char* argv[])
         const Row first = terminal.buffer().screenTop();
         for (int i = 0; i < 400; ++i)
             session.commandColors().desktopVisible(first, Row{first.value + rows - 1});
-        std::printf("  (command highlighting alone: %.3f ms per call)\n", double(clock.nsecsElapsed()) / 1e6 / 400);
+        std::printf("  (command highlighting alone: %.3f ms per call)\n",
+                    double(clock.nsecsElapsed()) / 1e6 / 400);
     }
     {
         const Row first = terminal.buffer().screenTop();
@@ -150,9 +152,11 @@ int main(int argc, char* argv[])
         std::printf("  (%d finished commands tracked, %d rows coloured on screen)\n",
                     int(session.commandColors().history().size()), int(cached.size()));
         view.setForegroundSource([&](Row, Row) { return cached; });
-        std::printf("  (paint with the colours computed beforehand: %.3f ms)\n", paintMilliseconds(view, image, 200));
+        std::printf("  (paint with the colours computed beforehand: %.3f ms)\n",
+                    paintMilliseconds(view, image, 200));
     }
-    std::printf("  highlighting on costs %+.1f %% (target at most +15 %%); fastest blocks: %+.1f %%\n",
-                (onMedian / offMedian - 1.0) * 100.0, (on.front() / off.front() - 1.0) * 100.0);
+    std::printf(
+        "  highlighting on costs %+.1f %% (target at most +15 %%); fastest blocks: %+.1f %%\n",
+        (onMedian / offMedian - 1.0) * 100.0, (on.front() / off.front() - 1.0) * 100.0);
     return 0;
 }

@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mirun::Terminal terminal(columns, rows);
     terminal.setScrollbackLimit(200);
     mirun::CommandHighlighting highlighting(terminal);
-    terminal.setOscHandler(
-        [&](const QString& code, const QStringList& args) { highlighting.shellMarker(code, args); });
+    terminal.setOscHandler([&](const QString& code, const QStringList& args) {
+        highlighting.shellMarker(code, args);
+    });
     terminal.setOutputHook([&](const QByteArray& typed) { highlighting.beforeInput(typed); });
     bool output = true;
     for (const QByteArray& piece : bytes.split('\xff')) {
@@ -53,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 it.key() >= buffer.lineCount())
                 std::abort();
         }
-        if (highlighting.history().size() >
-            size_t(mirun::CommandHighlighting::historyLimit))
+        if (highlighting.history().size() > size_t(mirun::CommandHighlighting::historyLimit))
             std::abort();
     }
     return 0;

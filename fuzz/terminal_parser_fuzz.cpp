@@ -40,10 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)line.trimmedLength();
     }
     (void)buffer.text(mirun::Row{0}, mirun::Column{0}, mirun::Row{buffer.lineCount() - 1},
-        mirun::Column{buffer.columns()});
-    if (anchor.attached() && (anchor.row().value < 0 || anchor.row().value >= terminal.mainBuffer().lineCount()))
+                      mirun::Column{buffer.columns()});
+    if (anchor.attached() &&
+        (anchor.row().value < 0 || anchor.row().value >= terminal.mainBuffer().lineCount()))
         __builtin_trap();
-    if (terminal.cursorColumn().value >= terminal.columns() || terminal.cursorRow().value >= terminal.rows())
+    if (terminal.cursorColumn().value >= terminal.columns() ||
+        terminal.cursorRow().value >= terminal.rows())
         __builtin_trap();
     return 0;
 }

@@ -51,7 +51,8 @@ struct ChunkedSecureStore::Head {
 };
 
 ChunkedSecureStore::ChunkedSecureStore(std::shared_ptr<SecureStore> inner, qsizetype maxEntryBytes)
-    : m_inner(std::move(inner)), m_maxEntryBytes(maxEntryBytes)
+    : m_inner(std::move(inner))
+    , m_maxEntryBytes(maxEntryBytes)
 {
     // A head of a chunked value must fit too: prefix, generation, count and a 64-digit checksum.
     Q_ASSERT(m_maxEntryBytes >= 128);
@@ -65,8 +66,8 @@ QStringList ChunkedSecureStore::split(const QString& text, qsizetype maxBytes)
     qsizetype at = 0;
     while (at < text.size()) {
         // A surrogate pair is one character of four UTF-8 bytes and is never cut.
-        const bool pair = text[at].isHighSurrogate() && at + 1 < text.size() &&
-                          text[at + 1].isLowSurrogate();
+        const bool pair =
+            text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate();
         const qsizetype units = pair ? 2 : 1;
         const qsizetype size = utf8Size(QStringView(text).mid(at, units));
         if (bytes + size > maxBytes) {

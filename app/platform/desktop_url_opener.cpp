@@ -7,7 +7,8 @@ namespace mirun {
 QCoro::Task<bool> DesktopUrlOpener::open(QUrl url)
 {
     // Only web pages: a URL from elsewhere must not start arbitrary handlers.
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         co_return false;
     co_return QDesktopServices::openUrl(url);
 }

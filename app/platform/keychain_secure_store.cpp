@@ -17,11 +17,9 @@ struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-template <typename JobType>
-using JobPointer = std::unique_ptr<JobType, LaterDeleter>;
+template <typename JobType> using JobPointer = std::unique_ptr<JobType, LaterDeleter>;
 
-template <typename JobType>
-JobPointer<JobType> makeJob(const QString& service, const QString& key)
+template <typename JobType> JobPointer<JobType> makeJob(const QString& service, const QString& key)
 {
     JobPointer<JobType> job(new JobType(service));
     job->setAutoDelete(false);
@@ -50,7 +48,9 @@ QCoro::Task<> run(QKeychain::Job& job)
 
 } // namespace
 
-KeychainSecureStore::KeychainSecureStore(QString service) : m_service(std::move(service)) {}
+KeychainSecureStore::KeychainSecureStore(QString service)
+    : m_service(std::move(service))
+{}
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {

@@ -11,18 +11,16 @@
 #include <QMetaObject>
 #include <QPromise>
 
-#include <security/pam_appl.h>
-
-#include <pwd.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <pwd.h>
+#include <security/pam_appl.h>
 #include <thread>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcVerification, "mirun.platform.verification")
 
@@ -64,7 +62,8 @@ std::optional<QString> ask(Conversation& conversation, const PamPrompt& prompt)
     auto future = answer->get_future();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [ask = conversation.ask, prompt, answer] { answerOnUiThread(ask, prompt, answer); }, Qt::QueuedConnection);
+        [ask = conversation.ask, prompt, answer] { answerOnUiThread(ask, prompt, answer); },
+        Qt::QueuedConnection);
     if (future.wait_for(answerLimit) != std::future_status::ready)
         return std::nullopt;
     return future.get();
@@ -76,7 +75,8 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
     auto* conversation = static_cast<Conversation*>(data);
     if (count <= 0 || !messages || !responses)
         return PAM_CONV_ERR;
-    auto* replies = static_cast<pam_response*>(std::calloc(static_cast<size_t>(count), sizeof(pam_response)));
+    auto* replies =
+        static_cast<pam_response*>(std::calloc(static_cast<size_t>(count), sizeof(pam_response)));
     if (!replies)
         return PAM_BUF_ERR;
     const auto fail = [&](int code) {
@@ -137,15 +137,16 @@ QString currentUser()
     return QString::fromLocal8Bit(found->pw_name);
 }
 
-int startPam(const QString& service, const QString& user, const pam_conv* conv, const QString& configDir,
-             pam_handle_t** handle)
+int startPam(const QString& service, const QString& user, const pam_conv* conv,
+             const QString& configDir, pam_handle_t** handle)
 {
     const QByteArray serviceName = service.toUtf8();
     const QByteArray userName = user.toLocal8Bit();
     if (configDir.isEmpty())
         return pam_start(serviceName.constData(), userName.constData(), conv, handle);
     const QByteArray dir = configDir.toLocal8Bit();
-    return pam_start_confdir(serviceName.constData(), userName.constData(), conv, dir.constData(), handle);
+    return pam_start_confdir(serviceName.constData(), userName.constData(), conv, dir.constData(),
+                             handle);
 }
 
 Outcome authenticate(const QString& service, const QString& configDir, const QString& user,
@@ -164,9 +165,10 @@ Outcome authenticate(const QString& service, const QString& configDir, const QSt
 } // namespace
 
 PamUserVerification::PamUserVerification(Asker ask, QString service, QString configDir)
-    : m_ask(std::move(ask)), m_service(std::move(service)), m_configDir(std::move(configDir))
-{
-}
+    : m_ask(std::move(ask))
+    , m_service(std::move(service))
+    , m_configDir(std::move(configDir))
+{}
 
 QCoro::Task<QList<VerificationMethod>> PamUserVerification::enrolledMethods()
 {
@@ -206,7 +208,8 @@ QCoro::Task<bool> PamUserVerification::verify(QString reason)
     if (outcome.cancelled)
         co_return false;
     if (!outcome.started)
-        throw VerificationUnavailable(QStringLiteral("PAM could not start (code %1).").arg(outcome.code));
+        throw VerificationUnavailable(
+            QStringLiteral("PAM could not start (code %1).").arg(outcome.code));
     switch (outcome.code) {
     case PAM_SUCCESS:
         co_return true;
@@ -218,13 +221,16 @@ QCoro::Task<bool> PamUserVerification::verify(QString reason)
         co_return false;
     default:
         qCWarning(lcVerification) << "PAM verification failed with code" << outcome.code;
-        throw VerificationUnavailable(QStringLiteral("PAM verification failed (code %1).").arg(outcome.code));
+        throw VerificationUnavailable(
+            QStringLiteral("PAM verification failed (code %1).").arg(outcome.code));
     }
 }
 
 PamUserVerification::Asker PamUserVerification::dialogAsker()
 {
-    return [](PamPrompt prompt) { return PasswordPromptDialog::ask(prompt.reason, prompt.message, prompt.echo); };
+    return [](PamPrompt prompt) {
+        return PasswordPromptDialog::ask(prompt.reason, prompt.message, prompt.echo);
+    };
 }
 
 } // namespace mirun

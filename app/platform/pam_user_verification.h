@@ -24,7 +24,8 @@ public:
     static inline const QString defaultService = QStringLiteral("mirun");
 
     // `configDir` overrides /etc/pam.d (tests pass a folder with their own service file).
-    explicit PamUserVerification(Asker ask, QString service = defaultService, QString configDir = {});
+    explicit PamUserVerification(Asker ask, QString service = defaultService,
+                                 QString configDir = {});
 
     QCoro::Task<QList<VerificationMethod>> enrolledMethods() override;
     QCoro::Task<bool> verify(QString reason) override;

@@ -11,8 +11,10 @@
 
 namespace mirun {
 
-PasswordPromptDialog::PasswordPromptDialog(const QString& reason, const QString& prompt, bool echo, QWidget* parent)
-    : QDialog(parent), m_input(new QLineEdit(this))
+PasswordPromptDialog::PasswordPromptDialog(const QString& reason, const QString& prompt, bool echo,
+                                           QWidget* parent)
+    : QDialog(parent)
+    , m_input(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("Mirun"));
     setObjectName(QStringLiteral("passwordPrompt"));
@@ -37,7 +39,8 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& reason, const QString&
 
     m_input->setEchoMode(echo ? QLineEdit::Normal : QLineEdit::Password);
     m_input->setInputMethodHints(echo ? Qt::ImhNoPredictiveText
-                                      : Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+                                      : Qt::ImhHiddenText | Qt::ImhSensitiveData |
+                                            Qt::ImhNoPredictiveText);
     m_input->setTextMargins(10, 0, 10, 0);
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -65,9 +68,11 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& reason, const QString&
     layout->addLayout(buttons);
 }
 
-QCoro::Task<std::optional<QString>> PasswordPromptDialog::ask(QString reason, QString prompt, bool echo)
+QCoro::Task<std::optional<QString>> PasswordPromptDialog::ask(QString reason, QString prompt,
+                                                              bool echo)
 {
-    QPointer<PasswordPromptDialog> dialog = new PasswordPromptDialog(reason, prompt, echo, QApplication::activeWindow());
+    QPointer<PasswordPromptDialog> dialog =
+        new PasswordPromptDialog(reason, prompt, echo, QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
     dialog->m_input->setFocus();

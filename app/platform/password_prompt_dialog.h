@@ -15,7 +15,8 @@ class PasswordPromptDialog : public QDialog {
     Q_OBJECT
 
 public:
-    PasswordPromptDialog(const QString& reason, const QString& prompt, bool echo, QWidget* parent = nullptr);
+    PasswordPromptDialog(const QString& reason, const QString& prompt, bool echo,
+                         QWidget* parent = nullptr);
 
     QLineEdit* input() const { return m_input; }
 

@@ -9,8 +9,8 @@
 namespace mirun {
 namespace {
 
-QCoro::Task<std::optional<QString>> run(QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode,
-                                        QString suggestedName)
+QCoro::Task<std::optional<QString>> run(QFileDialog::AcceptMode mode,
+                                        QFileDialog::FileMode fileMode, QString suggestedName)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAcceptMode(mode);
@@ -32,7 +32,8 @@ QCoro::Task<std::optional<QString>> run(QFileDialog::AcceptMode mode, QFileDialo
 
 QCoro::Task<std::optional<ChosenFile>> QtFileDialogs::openFile()
 {
-    const std::optional<QString> path = co_await run(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {});
+    const std::optional<QString> path =
+        co_await run(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {});
     if (!path)
         co_return std::nullopt;
     co_return ChosenFile{*path, QFileInfo(*path).fileName()};

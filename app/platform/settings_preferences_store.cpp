@@ -10,7 +10,9 @@ namespace mirun {
 
 Q_LOGGING_CATEGORY(lcPreferences, "mirun.storage")
 
-SettingsPreferencesStore::SettingsPreferencesStore(Opener open) : m_open(std::move(open)) {}
+SettingsPreferencesStore::SettingsPreferencesStore(Opener open)
+    : m_open(std::move(open))
+{}
 
 std::unique_ptr<SettingsPreferencesStore> SettingsPreferencesStore::openIni(const QString& path)
 {
@@ -92,8 +94,8 @@ QCoro::Task<bool> SettingsPreferencesStore::write(QString key, QString value)
     settings->setValue(key, value);
     settings->sync();
     if (settings->status() != QSettings::NoError) {
-        qCWarning(lcPreferences) << "preferences not saved at" << settings->fileName()
-                                 << "status" << settings->status();
+        qCWarning(lcPreferences) << "preferences not saved at" << settings->fileName() << "status"
+                                 << settings->status();
         co_return false;
     }
     co_return true;

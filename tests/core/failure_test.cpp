@@ -1,5 +1,4 @@
 #include "core/failure.h"
-
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>

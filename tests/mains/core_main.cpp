@@ -1,6 +1,6 @@
-#include <QCoreApplication>
-
 #include "support/events/posted_work_listener.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <QApplication>
-
 #include "support/events/posted_work_listener.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 

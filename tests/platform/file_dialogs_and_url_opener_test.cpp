@@ -1,6 +1,5 @@
 #include "platform/desktop_url_opener.h"
 #include "platform/qt_file_dialogs.h"
-
 #include "support/await.h"
 #include "support/qt_printers.h"
 
@@ -8,8 +7,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -71,7 +70,8 @@ TEST(DesktopUrlOpener, RefusesAnythingButWebPages)
 {
     DesktopUrlOpener opener;
 
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ssh://host", "not a url", ""})
+    for (const char* url :
+         {"file:///etc/passwd", "javascript:alert(1)", "ssh://host", "not a url", ""})
         EXPECT_FALSE(await(opener.open(QUrl(QString::fromUtf8(url))))) << url;
 }
 

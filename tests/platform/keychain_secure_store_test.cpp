@@ -132,8 +132,8 @@ TEST(KeychainSecureStore, CarriesSplitValuesWithTheWindowsEntryLimit)
     await(store.write(key, pem));
     const auto read = await(store.read(key));
     const auto head = await(keychain->read(key)).value_or(QString());
-    const QString firstPart = key + QStringLiteral("#part-") + head.section(u':', 1, 1) +
-                              QStringLiteral("-0");
+    const QString firstPart =
+        key + QStringLiteral("#part-") + head.section(u':', 1, 1) + QStringLiteral("-0");
     const auto firstPartBefore = await(keychain->read(firstPart));
     await(store.remove(key));
 

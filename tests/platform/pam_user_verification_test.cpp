@@ -1,5 +1,4 @@
 #include "platform/pam_user_verification.h"
-
 #include "support/await.h"
 #include "support/qt_printers.h"
 
@@ -25,16 +24,24 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         const QString script = m_dir.filePath(QStringLiteral("check-password"));
-        writeFile(script, QStringLiteral("#!/bin/sh\nIFS= read -r answer\n[ \"$answer\" = \"%1\" ]\n").arg(rightPassword));
-        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        writeFile(script,
+                  QStringLiteral("#!/bin/sh\nIFS= read -r answer\n[ \"$answer\" = \"%1\" ]\n")
+                      .arg(rightPassword));
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
         writeService(QStringLiteral("mirun-test"),
-                     QStringLiteral("auth [success=done default=ignore] pam_exec.so expose_authtok quiet %1\n"
-                                    "auth requisite pam_deny.so\n")
+                     QStringLiteral(
+                         "auth [success=done default=ignore] pam_exec.so expose_authtok quiet %1\n"
+                         "auth requisite pam_deny.so\n")
                          .arg(script));
-        writeService(QStringLiteral("mirun-broken"), QStringLiteral("auth required pam_no_such_module_here.so\n"));
+        writeService(QStringLiteral("mirun-broken"),
+                     QStringLiteral("auth required pam_no_such_module_here.so\n"));
     }
 
-    void writeService(const QString& name, const QString& text) { writeFile(m_dir.filePath(name), text); }
+    void writeService(const QString& name, const QString& text)
+    {
+        writeFile(m_dir.filePath(name), text);
+    }
 
     static void writeFile(const QString& path, const QString& text)
     {
@@ -43,7 +50,8 @@ protected:
         file.write(text.toUtf8());
     }
 
-    PamUserVerification verifier(std::optional<QString> answer, const QString& service = QStringLiteral("mirun-test"))
+    PamUserVerification verifier(std::optional<QString> answer,
+                                 const QString& service = QStringLiteral("mirun-test"))
     {
         return PamUserVerification(
             [this, answer](PamPrompt prompt) -> QCoro::Task<std::optional<QString>> {
@@ -95,14 +103,17 @@ TEST_F(PamFixture, ThePasswordMethodIsEnrolledForTheCurrentUser)
 {
     PamUserVerification pam = verifier(rightPassword);
 
-    EXPECT_EQ(await(pam.enrolledMethods()), QList<VerificationMethod>{VerificationMethod::password});
+    EXPECT_EQ(await(pam.enrolledMethods()),
+              QList<VerificationMethod>{VerificationMethod::password});
 }
 
 TEST_F(PamFixture, ASecondVerificationAfterARefusalCanSucceed)
 {
     QStringList answers{QStringLiteral("wrong"), rightPassword};
     PamUserVerification pam(
-        [&answers](PamPrompt) -> QCoro::Task<std::optional<QString>> { co_return answers.takeFirst(); },
+        [&answers](PamPrompt) -> QCoro::Task<std::optional<QString>> {
+            co_return answers.takeFirst();
+        },
         QStringLiteral("mirun-test"), m_dir.path());
 
     EXPECT_FALSE(await(pam.verify(QStringLiteral("Unlock"))));

@@ -1,5 +1,4 @@
 #include "platform/password_prompt_dialog.h"
-
 #include "support/await.h"
 #include "support/qt_printers.h"
 
@@ -19,7 +18,8 @@ PasswordPromptDialog* shownPrompt()
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<PasswordPromptDialog*>(widget); dialog && dialog->isVisible())
+        if (auto* dialog = qobject_cast<PasswordPromptDialog*>(widget);
+            dialog && dialog->isVisible())
             return dialog;
     }
     return nullptr;
@@ -41,7 +41,8 @@ TEST(PasswordPromptDialog, GivesTheTypedTextWhenConfirmed)
 
 TEST(PasswordPromptDialog, GivesNoneWhenCancelled)
 {
-    auto task = PasswordPromptDialog::ask(QStringLiteral("Unlock"), QStringLiteral("Password: "), false);
+    auto task =
+        PasswordPromptDialog::ask(QStringLiteral("Unlock"), QStringLiteral("Password: "), false);
     PasswordPromptDialog* dialog = shownPrompt();
     ASSERT_NE(dialog, nullptr);
 
@@ -53,7 +54,8 @@ TEST(PasswordPromptDialog, GivesNoneWhenCancelled)
 
 TEST(PasswordPromptDialog, AnEchoPromptShowsItsText)
 {
-    auto task = PasswordPromptDialog::ask(QStringLiteral("Unlock"), QStringLiteral("Verification code: "), true);
+    auto task = PasswordPromptDialog::ask(QStringLiteral("Unlock"),
+                                          QStringLiteral("Verification code: "), true);
     PasswordPromptDialog* dialog = shownPrompt();
     ASSERT_NE(dialog, nullptr);
 

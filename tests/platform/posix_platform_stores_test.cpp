@@ -40,8 +40,8 @@ TEST(PlatformStores, SecretsGoToTheKeychainAndNeverToThePreferencesFile)
     const QString password = QStringLiteral("s3cret-pässword-Ωmega");
     const QString privateKey = mirun::testing::rsaLikePem(4096);
 
-    ASSERT_TRUE(await(preferences->write(QStringLiteral("workspace.v1"),
-                                         QStringLiteral(R"({"hosts":[]})"))));
+    ASSERT_TRUE(await(
+        preferences->write(QStringLiteral("workspace.v1"), QStringLiteral(R"({"hosts":[]})"))));
     await(secure->write(QStringLiteral("password.example"), password));
     await(secure->write(QStringLiteral("identity.0123456789abcdef"), privateKey));
 

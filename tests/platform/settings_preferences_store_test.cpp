@@ -106,8 +106,7 @@ TEST(SettingsPreferencesStore, ADamagedFileGivesAClearErrorAndIsNotWrittenOver)
         await(store->read(key));
         ADD_FAILURE() << "a damaged file was read";
     } catch (const PreferencesStoreError& error) {
-        EXPECT_EQ(error.message(),
-                  QStringLiteral("The preferences at %1 are damaged.").arg(path));
+        EXPECT_EQ(error.message(), QStringLiteral("The preferences at %1 are damaged.").arg(path));
     }
     EXPECT_FALSE(await(store->write(key, QStringLiteral("{}"))));
 
@@ -166,7 +165,6 @@ TEST(SettingsPreferencesStore, AValueThatIsNotATextGivesAClearError)
     // What a hand edit without quotes leaves: QSettings reads a list.
     writeFile(path, "[General]\nworkspace.v1=a, b\n");
 
-    EXPECT_THROW(await(SettingsPreferencesStore::openIni(path)->read(key)),
-                 PreferencesStoreError);
+    EXPECT_THROW(await(SettingsPreferencesStore::openIni(path)->read(key)), PreferencesStoreError);
     EXPECT_EQ(fileBytes(path), QByteArray("[General]\nworkspace.v1=a, b\n"));
 }

@@ -19,8 +19,7 @@ namespace mirun::testing {
 
 namespace detail {
 
-template <typename T>
-struct AwaitState {
+template <typename T> struct AwaitState {
     QEventLoop loop;
     bool done = false;
     std::exception_ptr failure;

@@ -18,7 +18,7 @@ template <typename Error, typename Call>
         if (error.message() == message)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "failed with \"" << error.message().toStdString()
-                                           << "\" instead of \"" << message.toStdString() << "\"";
+                                             << "\" instead of \"" << message.toStdString() << "\"";
     } catch (const std::exception& other) {
         return ::testing::AssertionFailure() << "failed with another error: " << other.what();
     }

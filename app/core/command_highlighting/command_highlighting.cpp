@@ -253,9 +253,8 @@ void CommandHighlighting::open(CellPosition at, qsizetype promptUnits, TextHash 
 void CommandHighlighting::noteTypeahead(QByteArrayView data)
 {
     // Only plain text can be compared with the shell's echo; any other key ends the comparison.
-    const bool plain = std::all_of(data.begin(), data.end(), [](char c) {
-        return quint8(c) >= 0x20 && quint8(c) != 0x7f;
-    });
+    const bool plain = std::all_of(data.begin(), data.end(),
+                                   [](char c) { return quint8(c) >= 0x20 && quint8(c) != 0x7f; });
     if (!plain) {
         m_typeahead.clear();
         return;

@@ -1,7 +1,6 @@
 #include "core/models/json_text.h"
 
 #include <nlohmann/json.hpp>
-
 #include <set>
 #include <string>
 #include <vector>
@@ -72,8 +71,8 @@ Json parse(const QString& text, const QString& document)
             names.emplace_back();
         else if (event == Json::parse_event_t::object_end && !names.empty())
             names.pop_back();
-        else if (event == Json::parse_event_t::key && !names.empty()
-                 && !names.back().insert(parsed.get<std::string>()).second && duplicate.isNull())
+        else if (event == Json::parse_event_t::key && !names.empty() &&
+                 !names.back().insert(parsed.get<std::string>()).second && duplicate.isNull())
             duplicate = QString::fromStdString(parsed.get<std::string>());
         return true;
     };

@@ -33,8 +33,8 @@ template <typename T> T clamped(const char* key, T value, T low, T high)
 {
     const T repaired = std::clamp(value, low, high);
     if (repaired != value)
-        qCWarning(lcStoredSettings) << "stored" << key << value << "is outside" << low << "to" << high
-                                 << "- using" << repaired;
+        qCWarning(lcStoredSettings) << "stored" << key << value << "is outside" << low << "to"
+                                    << high << "- using" << repaired;
     return repaired;
 }
 
@@ -88,7 +88,8 @@ Preferences Preferences::fromJson(const nlohmann::ordered_json& object)
 
     preferences.keepalive =
         readSeconds(reader, "keepalive", preferences.keepalive, kMinKeepalive, kMaxKeepalive);
-    preferences.timeout = readSeconds(reader, "timeout", preferences.timeout, kMinTimeout, kMaxTimeout);
+    preferences.timeout =
+        readSeconds(reader, "timeout", preferences.timeout, kMinTimeout, kMaxTimeout);
 
     if (reader.has("fontSize")) {
         const json::Json& value = *reader.find("fontSize");

@@ -8,12 +8,15 @@
 namespace mirun {
 
 ConnectorDialer::ConnectorDialer(Workspace& workspace, MobilePrompts& prompts)
-    : m_workspace(workspace), m_prompts(prompts)
+    : m_workspace(workspace)
+    , m_prompts(prompts)
 {}
 
-QCoro::Task<std::unique_ptr<SshConnection>> ConnectorDialer::dial(Host host, std::shared_ptr<ConnectAttempt> attempt)
+QCoro::Task<std::unique_ptr<SshConnection>>
+ConnectorDialer::dial(Host host, std::shared_ptr<ConnectAttempt> attempt)
 {
-    const QString keyId = host.keyId.value_or(m_workspace.preferences().preferredKey.value_or(QString()));
+    const QString keyId =
+        host.keyId.value_or(m_workspace.preferences().preferredKey.value_or(QString()));
     QCoro::Task<Identities> preparing =
         prepareIdentities(keyId, m_workspace.keys(), m_workspace.vault(), m_prompts, attempt);
     const std::weak_ptr<bool> alive = m_alive;

@@ -18,7 +18,8 @@ public:
     // Neither is owned; both outlive the dialer.
     ConnectorDialer(Workspace& workspace, MobilePrompts& prompts);
 
-    QCoro::Task<std::unique_ptr<SshConnection>> dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override;
+    QCoro::Task<std::unique_ptr<SshConnection>>
+    dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override;
 
 private:
     Workspace& m_workspace;

@@ -94,7 +94,8 @@ SessionBook::SessionBook(Workspace& workspace, MobilePrompts& prompts, QObject* 
     : SessionBook(std::make_unique<ConnectorDialer>(workspace, prompts), workspace, parent)
 {}
 
-SessionBook::SessionBook(std::unique_ptr<SessionDialer> dialer, Workspace& workspace, QObject* parent)
+SessionBook::SessionBook(std::unique_ptr<SessionDialer> dialer, Workspace& workspace,
+                         QObject* parent)
     : SessionBook(
           *dialer, [&workspace](Diagnostic kind) { workspace.log(kind); },
           [&workspace] { return workspace.preferences().timeout; }, parent)

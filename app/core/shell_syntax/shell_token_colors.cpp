@@ -213,8 +213,7 @@ bool isNumber(QStringView word)
     const qsizetype dot = body.indexOf(u'.');
     if (dot < 0)
         return allOf(body, ecma::isDigit);
-    return allOf(body.first(dot), ecma::isDigit) &&
-           allOf(body.sliced(dot + 1), ecma::isDigit);
+    return allOf(body.first(dot), ecma::isDigit) && allOf(body.sliced(dot + 1), ecma::isDigit);
 }
 
 // ^[A-Za-z_][A-Za-z0-9_]*= : the length of the name, or -1.

@@ -11,12 +11,15 @@ const QString kTrustStoreUnreadable = QStringLiteral(
     "The trusted hosts on this device could not be read, so the connection was blocked before "
     "authentication.");
 const QString kTrustDeclined = QStringLiteral("Server trust declined");
-const QString kTmuxUnavailable
-    = QStringLiteral("Could not start tmux. Check that tmux is installed or turn it off in the server profile.");
+const QString kTmuxUnavailable = QStringLiteral(
+    "Could not start tmux. Check that tmux is installed or turn it off in the server profile.");
 const QString kCancelled = QStringLiteral("Connection cancelled");
-const QString kIdentityUnavailable = QStringLiteral("Could not unlock the selected key. Check the key and passphrase.");
-const QString kAuthenticationFailed = QStringLiteral("Authentication failed. Check the account, key or password.");
-const QString kUnreachable = QStringLiteral("Server unreachable. Check the address, port and network.");
+const QString kIdentityUnavailable =
+    QStringLiteral("Could not unlock the selected key. Check the key and passphrase.");
+const QString kAuthenticationFailed =
+    QStringLiteral("Authentication failed. Check the account, key or password.");
+const QString kUnreachable =
+    QStringLiteral("Server unreachable. Check the address, port and network.");
 const QString kEnded = QStringLiteral("Connection ended. Check the server and reconnect.");
 const QString kShellDisconnected = QStringLiteral("Shell disconnected");
 

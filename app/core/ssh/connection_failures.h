@@ -13,19 +13,25 @@ namespace mirun {
 // The attempt was cancelled, or the user dismissed a prompt.
 class ConnectionCancelled : public Failure {
 public:
-    ConnectionCancelled() : Failure(QStringLiteral("Connection cancelled")) {}
+    ConnectionCancelled()
+        : Failure(QStringLiteral("Connection cancelled"))
+    {}
 };
 
 // The selected key is missing or cannot be decoded (wrong passphrase included).
 class IdentityUnavailable : public Failure {
 public:
-    IdentityUnavailable() : Failure(QStringLiteral("The selected key is unavailable")) {}
+    IdentityUnavailable()
+        : Failure(QStringLiteral("The selected key is unavailable"))
+    {}
 };
 
 // tmux could not be started for the session.
 class TmuxUnavailable : public Failure {
 public:
-    TmuxUnavailable() : Failure(QStringLiteral("tmux is unavailable")) {}
+    TmuxUnavailable()
+        : Failure(QStringLiteral("tmux is unavailable"))
+    {}
 };
 
 // A time limit ran out; the message names what was being waited for ("SSH negotiation").
@@ -55,7 +61,9 @@ public:
 // The connection was closed by its owner (or ended) while an operation on it was waiting.
 class ConnectionClosed : public Failure {
 public:
-    ConnectionClosed() : Failure(QStringLiteral("Connection closed")) {}
+    ConnectionClosed()
+        : Failure(QStringLiteral("Connection closed"))
+    {}
 };
 
 // The connection banner's text for a failure; "Shell disconnected" for none. A changed host key

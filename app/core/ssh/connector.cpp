@@ -17,9 +17,12 @@ const QString kSocketTimeout = QStringLiteral("TCP connect");
 
 // What one connect call keeps while it runs; the callbacks share it.
 struct Call {
-    Call(Endpoint endpoint, int timeoutSeconds, MobilePrompts& prompts, std::shared_ptr<ConnectAttempt> attempt)
-        : endpoint(std::move(endpoint)), timeoutMs(timeoutSeconds * 1000), prompts(prompts),
-          attempt(std::move(attempt))
+    Call(Endpoint endpoint, int timeoutSeconds, MobilePrompts& prompts,
+         std::shared_ptr<ConnectAttempt> attempt)
+        : endpoint(std::move(endpoint))
+        , timeoutMs(timeoutSeconds * 1000)
+        , prompts(prompts)
+        , attempt(std::move(attempt))
     {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
@@ -82,7 +85,8 @@ QCoro::Task<> checkHostKey(std::shared_ptr<Call> call, HostTrust& trust, ServerH
                 return call->prompts.trust(endpoint, keyType, fingerprint);
             });
         };
-        QCoro::Task<> verified = trust.verify(call->endpoint, hostKey.type, hostKey.fingerprint, std::move(ask));
+        QCoro::Task<> verified =
+            trust.verify(call->endpoint, hostKey.type, hostKey.fingerprint, std::move(ask));
         co_await std::move(verified);
         if (call->cancelled())
             throw ConnectionCancelled();
@@ -102,8 +106,8 @@ QCoro::Task<std::optional<QString>> passwordFor(std::shared_ptr<Call> call, Devi
         call->savedPasswordTried = true;
         std::optional<QString> saved;
         try {
-            QCoro::Task<std::optional<QString>> read
-                = vault.read(call->endpoint.passwordId(*call->fingerprint));
+            QCoro::Task<std::optional<QString>> read =
+                vault.read(call->endpoint.passwordId(*call->fingerprint));
             saved = co_await std::move(read);
         } catch (const Failure& failure) {
             // An unreadable store only costs the shortcut: the user is asked instead.
@@ -132,7 +136,8 @@ QCoro::Task<std::optional<QString>> passwordFor(std::shared_ptr<Call> call, Devi
 
 // One keyboard-interactive round. A round without prompts is answered with an empty list and
 // shows nothing; none means the user dismissed the dialog.
-QCoro::Task<std::optional<QStringList>> answersFor(std::shared_ptr<Call> call, KeyboardInteractiveRequest request)
+QCoro::Task<std::optional<QStringList>> answersFor(std::shared_ptr<Call> call,
+                                                   KeyboardInteractiveRequest request)
 {
     if (!call->fingerprint || call->cancelled())
         co_return std::nullopt;
@@ -206,16 +211,22 @@ QCoro::Task<> authenticate(std::shared_ptr<Call> call, DeviceVault vault, Identi
 
 } // namespace
 
-Connector::Connector(HostTrust& trust, DeviceVault vault) : m_trust(trust), m_vault(std::move(vault)) {}
+Connector::Connector(HostTrust& trust, DeviceVault vault)
+    : m_trust(trust)
+    , m_vault(std::move(vault))
+{}
 
 QCoro::Task<VerifiedConnection> Connector::connect(Endpoint endpoint, Preferences preferences,
-    MobilePrompts& prompts, std::shared_ptr<ConnectAttempt> attempt, Identities identities)
+                                                   MobilePrompts& prompts,
+                                                   std::shared_ptr<ConnectAttempt> attempt,
+                                                   Identities identities)
 {
     auto call = std::make_shared<Call>(endpoint, preferences.timeout, prompts, attempt);
     if (call->cancelled())
         throw ConnectionCancelled();
     auto client = std::make_unique<SshConnection>(
-        SshTarget{endpoint.host(), static_cast<quint16>(endpoint.port()), endpoint.username(), preferences.keepalive});
+        SshTarget{endpoint.host(), static_cast<quint16>(endpoint.port()), endpoint.username(),
+                  preferences.keepalive});
     call->client = client.get();
     attempt->setClient(client.get());
 
@@ -265,8 +276,8 @@ QCoro::Task<VerifiedConnection> Connector::connect(Endpoint endpoint, Preference
             throw TrustDeclined();
         // Only now, after the server accepted it, is a password saved.
         if (call->passwordReply && call->passwordReply->save) {
-            QCoro::Task<> saved = m_vault.write(
-                endpoint.passwordId(*call->fingerprint), call->passwordReply->password);
+            QCoro::Task<> saved = m_vault.write(endpoint.passwordId(*call->fingerprint),
+                                                call->passwordReply->password);
             co_await std::move(saved);
             if (call->cancelled())
                 throw ConnectionCancelled();

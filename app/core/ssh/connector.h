@@ -40,7 +40,9 @@ public:
     Connector(HostTrust& trust, DeviceVault vault);
 
     QCoro::Task<VerifiedConnection> connect(Endpoint endpoint, Preferences preferences,
-        MobilePrompts& prompts, std::shared_ptr<ConnectAttempt> attempt, Identities identities);
+                                            MobilePrompts& prompts,
+                                            std::shared_ptr<ConnectAttempt> attempt,
+                                            Identities identities);
 
 private:
     HostTrust& m_trust;

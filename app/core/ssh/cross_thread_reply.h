@@ -13,17 +13,18 @@
 
 namespace mirun {
 
-template <typename T>
-class CrossThreadReply {
+template <typename T> class CrossThreadReply {
 public:
-    CrossThreadReply() : m_state(std::make_shared<State>()) { m_state->promise.start(); }
+    CrossThreadReply()
+        : m_state(std::make_shared<State>())
+    {
+        m_state->promise.start();
+    }
 
     QFuture<T> future() const { return m_state->promise.future(); }
     bool settled() const { return m_state->settled.load(); }
 
-    template <typename U = T>
-    void resolve(U&& value) const
-        requires(!std::is_void_v<T>)
+    template <typename U = T> void resolve(U&& value) const requires(!std::is_void_v<T>)
     {
         if (claim()) {
             m_state->promise.addResult(std::forward<U>(value));
@@ -31,8 +32,7 @@ public:
         }
     }
 
-    void resolve() const
-        requires std::is_void_v<T>
+    void resolve() const requires std::is_void_v<T>
     {
         if (claim())
             m_state->promise.finish();

@@ -8,7 +8,9 @@
 
 namespace mirun {
 
-Identity::Identity(std::shared_ptr<ssh_key_struct> key) : m_key(std::move(key)) {}
+Identity::Identity(std::shared_ptr<ssh_key_struct> key)
+    : m_key(std::move(key))
+{}
 
 QString Identity::type() const
 {
@@ -18,18 +20,19 @@ QString Identity::type() const
 Identities decodeIdentity(const QString& privateKeyText, const std::optional<QString>& passphrase)
 {
     // Only these three labels are keys we accept; every block of them in the text is offered.
-    static const QRegularExpression block(QStringLiteral(
-        "-----BEGIN (OPENSSH|RSA|EC) PRIVATE KEY-----\\r?\\n[\\s\\S]*?-----END \\1 PRIVATE KEY-----"));
+    static const QRegularExpression block(
+        QStringLiteral("-----BEGIN (OPENSSH|RSA|EC) PRIVATE KEY-----\\r?\\n[\\s\\S]*?-----END \\1 "
+                       "PRIVATE KEY-----"));
     const QByteArray secret = passphrase ? passphrase->toUtf8() : QByteArray();
     Identities identities;
     auto blocks = block.globalMatch(privateKeyText);
     while (blocks.hasNext()) {
         const QByteArray text = blocks.next().captured(0).toUtf8() + '\n';
         ssh_key key = nullptr;
-        if (ssh_pki_import_privkey_base64(text.constData(), passphrase ? secret.constData() : nullptr,
-                nullptr, nullptr, &key)
-                != SSH_OK
-            || key == nullptr || !ssh_key_is_private(key)) {
+        if (ssh_pki_import_privkey_base64(text.constData(),
+                                          passphrase ? secret.constData() : nullptr, nullptr,
+                                          nullptr, &key) != SSH_OK ||
+            key == nullptr || !ssh_key_is_private(key)) {
             ssh_key_free(key);
             throw IdentityUnavailable();
         }

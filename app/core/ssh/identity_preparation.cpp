@@ -7,11 +7,13 @@
 namespace mirun {
 
 QCoro::Task<Identities> prepareIdentities(QString keyId, QList<KeyInfo> keys, DeviceVault vault,
-    MobilePrompts& prompts, std::shared_ptr<ConnectAttempt> attempt)
+                                          MobilePrompts& prompts,
+                                          std::shared_ptr<ConnectAttempt> attempt)
 {
     if (keyId.isEmpty())
         co_return Identities();
-    const auto key = std::find_if(keys.cbegin(), keys.cend(), [&keyId](const KeyInfo& info) { return info.id == keyId; });
+    const auto key = std::find_if(keys.cbegin(), keys.cend(),
+                                  [&keyId](const KeyInfo& info) { return info.id == keyId; });
     // A secure store that cannot be read leaves the key just as unusable as a missing one; the
     // user is told about the key, not about the connection.
     std::optional<QString> privateText;

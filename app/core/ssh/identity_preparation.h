@@ -22,6 +22,7 @@ namespace mirun {
 // Fails with IdentityUnavailable (key record or private text missing, text unreadable, wrong
 // passphrase) or ConnectionCancelled (passphrase dialog dismissed, attempt cancelled).
 QCoro::Task<Identities> prepareIdentities(QString keyId, QList<KeyInfo> keys, DeviceVault vault,
-    MobilePrompts& prompts, std::shared_ptr<ConnectAttempt> attempt);
+                                          MobilePrompts& prompts,
+                                          std::shared_ptr<ConnectAttempt> attempt);
 
 } // namespace mirun

@@ -35,8 +35,8 @@ public:
     // "Unlock private key"; none when cancelled.
     virtual QCoro::Task<std::optional<QString>> passphrase(QString keyName) = 0;
     // "Verify " + user name: one answer per prompt, in prompt order; none when cancelled.
-    virtual QCoro::Task<std::optional<QStringList>> challenge(Endpoint endpoint,
-        KeyboardInteractiveRequest request) = 0;
+    virtual QCoro::Task<std::optional<QStringList>>
+    challenge(Endpoint endpoint, KeyboardInteractiveRequest request) = 0;
 };
 
 } // namespace mirun

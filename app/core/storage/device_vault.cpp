@@ -2,7 +2,9 @@
 
 namespace mirun {
 
-DeviceVault::DeviceVault(std::shared_ptr<SecureStore> store) : m_store(std::move(store)) {}
+DeviceVault::DeviceVault(std::shared_ptr<SecureStore> store)
+    : m_store(std::move(store))
+{}
 
 QCoro::Task<std::optional<QString>> DeviceVault::read(QString key) const
 {

@@ -43,10 +43,11 @@ private:
 // lambda written inside a co_await expression twice.
 class SerialQueue {
 public:
-    SerialQueue() : m_tail(openGate()) {}
+    SerialQueue()
+        : m_tail(openGate())
+    {}
 
-    template <typename Unit>
-    auto run(Unit unit) -> decltype(unit())
+    template <typename Unit> auto run(Unit unit) -> decltype(unit())
     {
         auto previous = m_tail;
         auto finished = std::make_shared<Gate>();

@@ -4,8 +4,8 @@
 #include "core/models/text_helpers.h"
 #include "core/storage/store_keys.h"
 
-#include <QPointer>
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <algorithm>
 #include <exception>

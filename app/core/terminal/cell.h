@@ -54,8 +54,8 @@ struct Cell {
     // Same colours and attributes: cells that can be drawn as one run.
     constexpr bool sameStyle(const Cell& other) const
     {
-        return foreground == other.foreground && background == other.background
-            && attributes == other.attributes;
+        return foreground == other.foreground && background == other.background &&
+               attributes == other.attributes;
     }
 
     constexpr bool operator==(const Cell&) const = default;

@@ -166,8 +166,8 @@ const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handl
             const quint8 lower = byte == 0xF0 ? 0x90 : 0x80;
             const quint8 upper = byte == 0xF4 ? 0x8F : 0xBF;
             if (p[1] >= lower && p[1] <= upper && continuation(p[2]) && continuation(p[3])) {
-                push((char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12)
-                    | (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F));
+                push((char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                     (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F));
                 p += 4;
                 continue;
             }

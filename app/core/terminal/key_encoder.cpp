@@ -154,7 +154,7 @@ QByteArray bracketedPaste(QByteArrayView text, bool bracketed)
 }
 
 QByteArray encodeMouse(MouseAction action, MouseButton button, Column column, ScreenRow row,
-    KeyModifiers m, MouseTracking tracking, bool sgr)
+                       KeyModifiers m, MouseTracking tracking, bool sgr)
 {
     if (tracking == MouseTracking::none)
         return {};
@@ -194,8 +194,8 @@ QByteArray encodeMouse(MouseAction action, MouseButton button, Column column, Sc
     const int x = column.value + 1;
     const int y = row.value + 1;
     if (sgr) {
-        return QByteArray("\x1b[<") + QByteArray::number(code) + ';' + QByteArray::number(x) + ';'
-            + QByteArray::number(y) + (action == MouseAction::release ? 'm' : 'M');
+        return QByteArray("\x1b[<") + QByteArray::number(code) + ';' + QByteArray::number(x) + ';' +
+               QByteArray::number(y) + (action == MouseAction::release ? 'm' : 'M');
     }
     // The classic form cannot say which button was released, nor reach past column 223.
     if (action == MouseAction::release)

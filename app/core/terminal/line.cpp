@@ -289,8 +289,8 @@ int Line::pack(std::vector<Cell>* spare)
         const Cell& c = cells[i];
         if (i == 0 || !sameStyleFast(c, cells[i - 1]))
             runs.push_back(Run{quint16(i), c.attributes, c.foreground, c.background});
-        const quint32 value = quint32(c.codePoint) | (quint32(c.width) << widthShift)
-            | (quint32(c.flags) << flagsShift);
+        const quint32 value = quint32(c.codePoint) | (quint32(c.width) << widthShift) |
+                              (quint32(c.flags) << flagsShift);
         packed[size_t(i)] = value;
         // Narrow: an empty cell (all zero) or a one-byte character of width 1 without flags.
         wide |= value != 0 && (value & ~0xFFu) != (1u << widthShift);

@@ -7,8 +7,7 @@ namespace mirun {
 Terminal::Terminal(int columns, int rows, QObject* parent)
     : QObject(parent)
     , m_core(std::make_unique<TerminalCore>(*this, columns, rows, Buffer::defaultScrollbackLimit))
-{
-}
+{}
 
 Terminal::~Terminal() = default;
 
@@ -147,10 +146,10 @@ void Terminal::textInput(QStringView text)
 }
 
 bool Terminal::mouseInput(MouseAction action, MouseButton button, Column column, ScreenRow row,
-    KeyModifiers modifiers)
+                          KeyModifiers modifiers)
 {
     const QByteArray bytes = KeyEncoder::encodeMouse(action, button, column, row, modifiers,
-        modes().mouseTracking, modes().sgrMouse);
+                                                     modes().mouseTracking, modes().sgrMouse);
     sendOutput(bytes);
     return !bytes.isEmpty();
 }

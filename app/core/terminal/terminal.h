@@ -89,7 +89,7 @@ public:
     // Mouse and focus reports, sent only when the remote has asked for them; each returns
     // whether it sent anything (a view handles the mouse itself otherwise).
     bool mouseInput(MouseAction action, MouseButton button, Column column, ScreenRow row,
-        KeyModifiers modifiers);
+                    KeyModifiers modifiers);
     bool focusInput(bool focused);
     // Passes bytes to the output hook, if there is one.
     void sendOutput(const QByteArray& data);

@@ -32,9 +32,9 @@ std::pair<Column, Column> CellRange::columnsOn(Row row, int width) const
 }
 
 TerminalController::TerminalController(const Terminal& terminal, QObject* parent)
-    : QObject(parent), m_terminal(terminal)
-{
-}
+    : QObject(parent)
+    , m_terminal(terminal)
+{}
 
 TerminalController::~TerminalController() = default;
 
@@ -80,8 +80,8 @@ void TerminalController::clearSelection()
 
 std::optional<CellRange> TerminalController::selection() const
 {
-    if (m_selectionBuffer != &m_terminal.buffer() || !m_selectionStart.attached()
-        || !m_selectionEnd.attached())
+    if (m_selectionBuffer != &m_terminal.buffer() || !m_selectionStart.attached() ||
+        !m_selectionEnd.attached())
         return std::nullopt;
     CellRange range{m_selectionStart.row(), m_selectionStart.column(), m_selectionEnd.row(),
                     m_selectionEnd.column()};

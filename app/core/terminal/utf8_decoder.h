@@ -18,8 +18,7 @@ public:
     // Feeds one byte of 0x80 or more (ASCII never needs the decoder). `sink` is called with each
     // finished code point: up to two for one byte (a replacement for a cut-short sequence, then
     // the result of the new byte).
-    template <typename Sink>
-    void feed(quint8 byte, Sink&& sink)
+    template <typename Sink> void feed(quint8 byte, Sink&& sink)
     {
         if (m_needed > 0) {
             if ((byte & 0xC0) == 0x80 && byte >= m_lower && byte <= m_upper) {
@@ -38,8 +37,7 @@ public:
     }
 
     // An ASCII byte or a control arrived: an unfinished character becomes a replacement.
-    template <typename Sink>
-    void interrupt(Sink&& sink)
+    template <typename Sink> void interrupt(Sink&& sink)
     {
         if (m_needed > 0) {
             m_needed = 0;
@@ -51,8 +49,7 @@ public:
     void reset() { m_needed = 0; }
 
 private:
-    template <typename Sink>
-    void start(quint8 byte, Sink&& sink)
+    template <typename Sink> void start(quint8 byte, Sink&& sink)
     {
         m_lower = 0x80;
         m_upper = 0xBF;

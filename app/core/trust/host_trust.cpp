@@ -9,7 +9,9 @@ namespace mirun {
 
 Q_LOGGING_CATEGORY(lcTrust, "mirun.trust")
 
-HostTrust::HostTrust(DeviceVault vault) : m_vault(std::move(vault)) {}
+HostTrust::HostTrust(DeviceVault vault)
+    : m_vault(std::move(vault))
+{}
 
 bool HostTrust::isFingerprint(const QString& text)
 {

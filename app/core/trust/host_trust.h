@@ -47,8 +47,7 @@ public:
     static bool isFingerprint(const QString& text);
 
 private:
-    QCoro::Task<> verifyUnit(Endpoint endpoint, QString keyType, QString fingerprint,
-                             Question ask);
+    QCoro::Task<> verifyUnit(Endpoint endpoint, QString keyType, QString fingerprint, Question ask);
     QCoro::Task<> forgetUnit(QString trustId, QString fingerprint);
     QCoro::Task<TrustedHosts> read() const;
 

@@ -3,15 +3,17 @@
 namespace mirun {
 
 HostKeyChanged::HostKeyChanged(QString remembered, QString presented)
-    : Failure(QStringLiteral("Host key changed")), m_remembered(std::move(remembered)),
-      m_presented(std::move(presented))
-{
-}
+    : Failure(QStringLiteral("Host key changed"))
+    , m_remembered(std::move(remembered))
+    , m_presented(std::move(presented))
+{}
 
-TrustDeclined::TrustDeclined() : Failure(QStringLiteral("Server trust declined")) {}
+TrustDeclined::TrustDeclined()
+    : Failure(QStringLiteral("Server trust declined"))
+{}
 
-InvalidFingerprint::InvalidFingerprint() : Failure(QStringLiteral("Invalid server fingerprint."))
-{
-}
+InvalidFingerprint::InvalidFingerprint()
+    : Failure(QStringLiteral("Invalid server fingerprint."))
+{}
 
 } // namespace mirun

@@ -60,8 +60,8 @@ void TrustedHosts::set(const QString& trustId, const QString& fingerprint)
 bool TrustedHosts::removeIfHolds(const QString& trustId, const QString& fingerprint)
 {
     return m_entries.removeIf([&](const TrustedHost& entry) {
-               return entry.trustId == trustId && entry.fingerprint == fingerprint;
-           }) > 0;
+        return entry.trustId == trustId && entry.fingerprint == fingerprint;
+    }) > 0;
 }
 
 } // namespace mirun

@@ -1,8 +1,8 @@
 #include "ui/appearance/app_theme.h"
 
 #include "ui/appearance/app_fonts.h"
-#include "ui/appearance/text_scale.h"
 #include "ui/appearance/mirun_style.h"
+#include "ui/appearance/text_scale.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -15,7 +15,11 @@ QString css(QRgb colour)
     const QColor c = QColor::fromRgba(colour);
     if (c.alpha() == 255)
         return c.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
 }
 
 QPalette buildPalette(const AppTheme& theme)

@@ -93,8 +93,14 @@ struct AppTheme {
     QFont listSubtitleFont() const { return uiFont(14); }
     qreal listSubtitleLineHeight() const { return 1.3; }
     QFont appBarTitleFont() const { return uiFont(21, QFont::Bold); }
-    QFont navigationLabelFont(bool selected) const { return uiFont(12, selected ? QFont::Bold : QFont::Medium); }
-    QColor navigationLabelColor(bool selected) const { return QColor::fromRgba(selected ? palette.accent : palette.text); }
+    QFont navigationLabelFont(bool selected) const
+    {
+        return uiFont(12, selected ? QFont::Bold : QFont::Medium);
+    }
+    QColor navigationLabelColor(bool selected) const
+    {
+        return QColor::fromRgba(selected ? palette.accent : palette.text);
+    }
 
     // The stylesheet for the component rules that are simplest as style rules.
     QString styleSheet() const;

@@ -18,16 +18,19 @@ constexpr QRgb checkFocusRing = 0xFFFFB49C;
 
 } // namespace
 
-MirunStyle::MirunStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+MirunStyle::MirunStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{}
 
-void MirunStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                               const QWidget* widget) const
+void MirunStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                               QPainter* painter, const QWidget* widget) const
 {
     const AppTheme& theme = appTheme();
     switch (element) {
     case PE_PanelLineEdit: {
         // A line edit inside another control (a spin box, a combo box) is drawn by that control.
-        if (widget && widget->parentWidget() && widget->parentWidget()->inherits("QAbstractSpinBox"))
+        if (widget && widget->parentWidget() &&
+            widget->parentWidget()->inherits("QAbstractSpinBox"))
             break;
         const bool focused = option->state & State_HasFocus;
         const bool invalid = widget && widget->property("invalid").toBool();
@@ -39,7 +42,8 @@ void MirunStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
             stroke = QColor::fromRgba(theme.palette.divider);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(option->rect).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        const QRectF box =
+            QRectF(option->rect).adjusted(border / 2, border / 2, -border / 2, -border / 2);
         painter->setPen(QPen(stroke, border));
         painter->setBrush(QColor::fromRgba(theme.palette.fieldFill));
         painter->drawRoundedRect(box, theme.metrics.inputRadius, theme.metrics.inputRadius);
@@ -107,7 +111,8 @@ void MirunStyle::drawCheckBox(const QStyleOption* option, QPainter* painter) con
     painter->restore();
 }
 
-int MirunStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+int MirunStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
+                            const QWidget* widget) const
 {
     switch (metric) {
     case PM_TextCursorWidth:
@@ -147,8 +152,8 @@ QSize MirunStyle::sizeFromContents(ContentsType type, const QStyleOption* option
                                    const QWidget* widget) const
 {
     QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
-    if (type == CT_LineEdit && !(widget && widget->parentWidget()
-                                 && widget->parentWidget()->inherits("QAbstractSpinBox")))
+    if (type == CT_LineEdit &&
+        !(widget && widget->parentWidget() && widget->parentWidget()->inherits("QAbstractSpinBox")))
         result.setHeight(std::max(result.height(), appTheme().metrics.minimumButtonSize));
     return result;
 }

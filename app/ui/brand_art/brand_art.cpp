@@ -7,7 +7,9 @@
 namespace mirun::ui {
 
 BrandArt::BrandArt(BrandPart part, qreal width, const QString& label, QWidget* parent)
-    : QWidget(parent), m_painter(part), m_width(width)
+    : QWidget(parent)
+    , m_painter(part)
+    , m_width(width)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
@@ -37,6 +39,8 @@ void BrandArt::paintEvent(QPaintEvent*)
     m_painter.paint(painter, QSizeF(width(), height()));
 }
 
-Brand::Brand(qreal width, QWidget* parent) : BrandArt(BrandPart::lockup, width, QStringLiteral("Mirun"), parent) {}
+Brand::Brand(qreal width, QWidget* parent)
+    : BrandArt(BrandPart::lockup, width, QStringLiteral("Mirun"), parent)
+{}
 
 } // namespace mirun::ui

@@ -11,7 +11,9 @@ namespace mirun::ui {
 // Paints one brand part scaled uniformly to a box width.
 class BrandPainter {
 public:
-    explicit BrandPainter(BrandPart part) : m_part(part) {}
+    explicit BrandPainter(BrandPart part)
+        : m_part(part)
+    {}
 
     BrandPart part() const { return m_part; }
     void paint(QPainter& painter, const QSizeF& size) const;

@@ -12,7 +12,11 @@
 namespace mirun::ui {
 
 AppBar::AppBar(const QString& title, QWidget* parent)
-    : QWidget(parent), m_back(new QToolButton), m_title(new QLabel(title)), m_subtitle(new QLabel), m_actions(new QHBoxLayout)
+    : QWidget(parent)
+    , m_back(new QToolButton)
+    , m_title(new QLabel(title))
+    , m_subtitle(new QLabel)
+    , m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appBar"));
     setFixedHeight(height);
@@ -27,11 +31,12 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_back->setAccessibleName(QStringLiteral("Back"));
     m_back->setCursor(Qt::PointingHandCursor);
     // A round, quiet highlight rather than the style's square focus frame.
-    m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
-                                         "QToolButton:hover, QToolButton:focus { background: %1; }"
-                                         "QToolButton:pressed { background: %2; }")
-                              .arg(QColor::fromRgba(theme.scheme.surfaceContainerHigh).name(),
-                                   QColor::fromRgba(theme.scheme.surfaceContainerHighest).name()));
+    m_back->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 24px; background: transparent; }"
+                       "QToolButton:hover, QToolButton:focus { background: %1; }"
+                       "QToolButton:pressed { background: %2; }")
+            .arg(QColor::fromRgba(theme.scheme.surfaceContainerHigh).name(),
+                 QColor::fromRgba(theme.scheme.surfaceContainerHighest).name()));
 
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     m_title->setTextFormat(Qt::PlainText);
@@ -57,9 +62,7 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_actions->setSpacing(4);
     row->addLayout(m_actions);
 
-    connect(m_back, &QToolButton::clicked, this, [this] {
-        emit backRequested();
-    });
+    connect(m_back, &QToolButton::clicked, this, [this] { emit backRequested(); });
 }
 
 QString AppBar::title() const
@@ -90,7 +93,9 @@ void AppBar::addAction(QWidget* action)
 }
 
 AppBarPage::AppBarPage(const QString& title, QWidget* parent)
-    : QWidget(parent), m_bar(new AppBar(title)), m_body(new QVBoxLayout)
+    : QWidget(parent)
+    , m_bar(new AppBar(title))
+    , m_body(new QVBoxLayout)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -115,7 +120,8 @@ PlaceholderPage::PlaceholderPage(const QString& title, const QString& text, QWid
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(AppTheme::uiFont(15));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(appTheme().palette.mutedText).name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1;").arg(QColor::fromRgba(appTheme().palette.mutedText).name()));
     label->setContentsMargins(24, 24, 24, 24);
     body()->addWidget(label, 1);
 }

@@ -13,10 +13,11 @@ namespace mirun::ui {
 // A one-shot value that a coroutine can await, independent of any QObject's lifetime: a
 // dialog completes it when it closes (or is destroyed) and the awaiting flow resumes on the
 // next turn of the event loop, never inside the dialog's own event handler.
-template <typename T>
-class Completion {
+template <typename T> class Completion {
 public:
-    Completion() : m_state(std::make_shared<State>()) {}
+    Completion()
+        : m_state(std::make_shared<State>())
+    {}
 
     // The first value wins; later calls do nothing.
     void complete(T value) const

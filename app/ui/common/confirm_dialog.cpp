@@ -57,7 +57,7 @@ QCoro::Task<bool> ask(QWidget* host, ConfirmDialog* dialog)
     dialog->open(host);
     const std::any result = co_await dialog->closed();
     const auto* accepted = std::any_cast<bool>(&result);
-    co_return accepted && *accepted;
+    co_return accepted&&* accepted;
 }
 
 } // namespace

@@ -19,7 +19,9 @@ QFont pillFont()
 
 } // namespace
 
-EnvLabel::EnvLabel(const QString& environment, QWidget* parent) : QWidget(parent), m_environment(environment)
+EnvLabel::EnvLabel(const QString& environment, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(environment)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -46,7 +48,8 @@ QColor EnvLabel::textColour() const
 
 QColor EnvLabel::borderColour() const
 {
-    return QColor::fromRgba(isProduction() ? appTheme().palette.warning : appTheme().palette.outline);
+    return QColor::fromRgba(isProduction() ? appTheme().palette.warning
+                                           : appTheme().palette.outline);
 }
 
 QColor EnvLabel::fillColour() const
@@ -57,13 +60,15 @@ QColor EnvLabel::fillColour() const
 QSize EnvLabel::sizeHint() const
 {
     const QFontMetrics metrics(pillFont());
-    return {metrics.horizontalAdvance(m_environment) + 2 * paddingX + 1, metrics.height() + 2 * paddingY};
+    return {metrics.horizontalAdvance(m_environment) + 2 * paddingX + 1,
+            metrics.height() + 2 * paddingY};
 }
 
 QSize EnvLabel::minimumSizeHint() const
 {
     const QFontMetrics metrics(pillFont());
-    return {metrics.horizontalAdvance(QStringLiteral("…")) + 2 * paddingX, metrics.height() + 2 * paddingY};
+    return {metrics.horizontalAdvance(QStringLiteral("…")) + 2 * paddingX,
+            metrics.height() + 2 * paddingY};
 }
 
 void EnvLabel::paintEvent(QPaintEvent*)
@@ -76,7 +81,8 @@ void EnvLabel::paintEvent(QPaintEvent*)
     painter.setFont(pillFont());
     painter.setPen(textColour());
     const QRect textBox = rect().adjusted(paddingX, 0, -paddingX, 0);
-    const QString shown = QFontMetrics(pillFont()).elidedText(m_environment, Qt::ElideRight, textBox.width());
+    const QString shown =
+        QFontMetrics(pillFont()).elidedText(m_environment, Qt::ElideRight, textBox.width());
     painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 

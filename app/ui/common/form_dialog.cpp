@@ -12,8 +12,10 @@
 
 namespace mirun::ui {
 
-FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& specs, const FormOptions& options)
-    : ModalRoute(title), m_specs(specs)
+FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& specs,
+                       const FormOptions& options)
+    : ModalRoute(title)
+    , m_specs(specs)
 {
     setObjectName(QStringLiteral("formDialog"));
     if (options.note) {
@@ -46,7 +48,8 @@ FormDialog::FormDialog(const QString& title, const QList<FieldSpec>& specs, cons
         field->setObscured(spec.obscure);
         if (spec.hint)
             field->setHint(*spec.hint);
-        connect(field->input(), &QLineEdit::returnPressed, this, [this, index] { advanceFrom(index); });
+        connect(field->input(), &QLineEdit::returnPressed, this,
+                [this, index] { advanceFrom(index); });
         bodyLayout()->addWidget(field);
         m_fields.append(field);
     }

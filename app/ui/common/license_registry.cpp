@@ -43,9 +43,14 @@ void registerFontLicenses()
 {
     LicenseRegistry::addSource([] {
         return QList<LicenseEntry>{
-            {QStringLiteral("IBM Plex Mono"), [] { return readAssetText(QStringLiteral("assets/fonts/OFL.txt")); }},
-            {QStringLiteral("Roboto"), [] { return readAssetText(QStringLiteral("assets/fonts/Roboto-LICENSE.txt")); }},
-            {QStringLiteral("Material Icons"), [] { return readAssetText(QStringLiteral("assets/fonts/MaterialIcons-LICENSE.txt")); }},
+            {QStringLiteral("IBM Plex Mono"),
+             [] { return readAssetText(QStringLiteral("assets/fonts/OFL.txt")); }},
+            {QStringLiteral("Roboto"),
+             [] { return readAssetText(QStringLiteral("assets/fonts/Roboto-LICENSE.txt")); }},
+            {QStringLiteral("Material Icons"),
+             [] {
+                 return readAssetText(QStringLiteral("assets/fonts/MaterialIcons-LICENSE.txt"));
+             }},
         };
     });
 }

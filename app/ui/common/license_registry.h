@@ -28,7 +28,8 @@ public:
 // Reads a bundled asset (for example "assets/fonts/OFL.txt") as UTF-8; empty when missing.
 QString readAssetText(const QString& path);
 
-// The licences of the bundled fonts: "IBM Plex Mono" (OFL), "Roboto" and "Material Icons" (Apache 2.0).
+// The licences of the bundled fonts: "IBM Plex Mono" (OFL), "Roboto" and "Material Icons"
+// (Apache 2.0).
 void registerFontLicenses();
 
 } // namespace mirun::ui

@@ -11,7 +11,11 @@
 
 namespace mirun::ui {
 
-MessageBar::MessageBar(QWidget* host) : QWidget(host), m_host(host), m_label(new QLabel(this)), m_timer(new QTimer(this))
+MessageBar::MessageBar(QWidget* host)
+    : QWidget(host)
+    , m_host(host)
+    , m_label(new QLabel(this))
+    , m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("messageBar"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -79,7 +83,8 @@ void MessageBar::place()
         return;
     const int side = m_margin.value_or(0);
     const int width = std::max(0, m_host->width() - 2 * side);
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
     setGeometry(side, m_host->height() - side - height, width, height);
 }
 

@@ -43,8 +43,12 @@ protected:
 } // namespace
 
 ModalRoute::ModalRoute(const QString& title)
-    : m_card(new DialogCard(this)), m_title(new QLabel(title, m_card)), m_scroll(new QScrollArea(m_card)),
-      m_body(new QWidget), m_bodyLayout(new QVBoxLayout(m_body)), m_actions(new QHBoxLayout)
+    : m_card(new DialogCard(this))
+    , m_title(new QLabel(title, m_card))
+    , m_scroll(new QScrollArea(m_card))
+    , m_body(new QWidget)
+    , m_bodyLayout(new QVBoxLayout(m_body))
+    , m_actions(new QHBoxLayout)
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -187,7 +191,8 @@ bool ModalRoute::focusNextPrevChild(bool next)
     // Tab cycles through the dialog's own controls only.
     QList<QWidget*> chain;
     for (QWidget* widget : m_card->findChildren<QWidget*>()) {
-        if (widget->isVisibleTo(m_card) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+        if (widget->isVisibleTo(m_card) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
             chain.append(widget);
     }
     if (chain.isEmpty())
@@ -216,13 +221,14 @@ bool ModalRoute::eventFilter(QObject* watched, QEvent* event)
 
 void ModalRoute::placeCard()
 {
-    const int width = std::clamp(this->width() - 2 * hostMargin, std::min(minimumCardWidth, this->width()),
-                                 maximumCardWidth);
+    const int width = std::clamp(this->width() - 2 * hostMargin,
+                                 std::min(minimumCardWidth, this->width()), maximumCardWidth);
     const int inner = width - 2 * cardPadding;
     const int titleHeight = m_title->heightForWidth(inner);
     m_body->layout()->activate();
-    const int bodyHeight = m_body->layout()->hasHeightForWidth() ? m_body->layout()->heightForWidth(inner)
-                                                                   : m_body->layout()->sizeHint().height();
+    const int bodyHeight = m_body->layout()->hasHeightForWidth()
+                               ? m_body->layout()->heightForWidth(inner)
+                               : m_body->layout()->sizeHint().height();
     const int actionsHeight = m_actions->sizeHint().height();
     const int wanted = cardPadding + titleHeight + 18 + bodyHeight + 18 + actionsHeight + 18;
     const int height = std::min(wanted, this->height() - 2 * hostMargin);

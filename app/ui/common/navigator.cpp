@@ -6,7 +6,9 @@
 
 namespace mirun::ui {
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent), m_pages(new QStackedLayout(this))
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent)
+    , m_pages(new QStackedLayout(this))
 {
     m_pages->setContentsMargins(0, 0, 0, 0);
     m_pages->setStackingMode(QStackedLayout::StackOne);

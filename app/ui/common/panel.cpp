@@ -8,7 +8,9 @@
 
 namespace mirun::ui {
 
-Panel::Panel(QWidget* child, QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+Panel::Panel(QWidget* child, QWidget* parent)
+    : QWidget(parent)
+    , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(1, 1, 1, 1);
     m_layout->setSpacing(0);
@@ -36,8 +38,8 @@ void Panel::paintEvent(QPaintEvent*)
     const qreal inset = outlineWidth / 2;
     painter.setPen(QPen(QColor::fromRgba(theme.palette.outline), outlineWidth));
     painter.setBrush(QColor::fromRgba(theme.palette.panel));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), theme.metrics.panelRadius,
-                            theme.metrics.panelRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                            theme.metrics.panelRadius, theme.metrics.panelRadius);
 }
 
 void Panel::resizeEvent(QResizeEvent* event)

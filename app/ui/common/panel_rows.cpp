@@ -11,7 +11,11 @@ namespace {
 
 class Divider : public QWidget {
 public:
-    explicit Divider(QWidget* parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
+    explicit Divider(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -24,7 +28,8 @@ protected:
 
 } // namespace
 
-PanelRows::PanelRows(const QList<QWidget*>& rows, QWidget* parent) : Panel(nullptr, parent)
+PanelRows::PanelRows(const QList<QWidget*>& rows, QWidget* parent)
+    : Panel(nullptr, parent)
 {
     auto* column = new QWidget;
     column->setAttribute(Qt::WA_TranslucentBackground);

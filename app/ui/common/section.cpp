@@ -8,7 +8,9 @@
 namespace mirun::ui {
 
 Section::Section(const QString& title, bool first, QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(title, this)), m_first(first)
+    : QWidget(parent)
+    , m_title(new QLabel(title, this))
+    , m_first(first)
 {
     m_title->setFont(AppTheme::uiFont(18, QFont::Bold));
     m_title->setAccessibleName(title);

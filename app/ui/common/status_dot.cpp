@@ -4,7 +4,8 @@
 
 namespace mirun::ui {
 
-StatusDot::StatusDot(QWidget* parent) : QWidget(parent)
+StatusDot::StatusDot(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }

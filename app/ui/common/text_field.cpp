@@ -21,7 +21,10 @@ void setTextColour(QWidget* widget, QRgb colour)
 } // namespace
 
 TextField::TextField(const QString& label, QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(label, this)), m_input(new QLineEdit(this)), m_error(new QLabel(this))
+    : QWidget(parent)
+    , m_label(new QLabel(label, this))
+    , m_input(new QLineEdit(this))
+    , m_error(new QLabel(this))
 {
     const AppTheme& theme = appTheme();
     // Labels can be server-supplied prompts: never interpret them as markup.
@@ -100,7 +103,8 @@ QString TextField::error() const
 
 bool TextField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == m_input &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         updateLabelColour();
     return QWidget::eventFilter(watched, event);
 }

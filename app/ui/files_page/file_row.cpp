@@ -1,9 +1,9 @@
 #include "ui/files_page/file_row.h"
 
 #include "ui/appearance/app_theme.h"
+#include "ui/common/tap_row.h"
 #include "ui/files_page/file_listing.h"
 #include "ui/files_page/files_texts.h"
-#include "ui/common/tap_row.h"
 #include "ui/session_card/elided_label.h"
 
 #include <QEvent>

@@ -16,8 +16,8 @@
 #include "ui/snippets/snippet_actions.h"
 #include "ui/snippets/snippets_page.h"
 
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QInputMethod>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -50,11 +50,16 @@ HomePageFrame* settingsFrame()
 } // namespace
 
 Home::Home(QWidget* parent)
-    : QWidget(parent), m_rail(new NavigationRail), m_bar(new NavigationBar), m_pages(new QStackedWidget),
-      m_hosts(new HostsPage(this)), m_sessions(new SessionsPage(this)),
-      m_snippetList(new SnippetsPage), m_snippets(snippetsFrame(m_snippetList)),
-      m_settings(settingsFrame()),
-      m_newSnippet(new QToolButton)
+    : QWidget(parent)
+    , m_rail(new NavigationRail)
+    , m_bar(new NavigationBar)
+    , m_pages(new QStackedWidget)
+    , m_hosts(new HostsPage(this))
+    , m_sessions(new SessionsPage(this))
+    , m_snippetList(new SnippetsPage)
+    , m_snippets(snippetsFrame(m_snippetList))
+    , m_settings(settingsFrame())
+    , m_newSnippet(new QToolButton)
 {
     setObjectName(QStringLiteral("home"));
     setAccessibleName(QStringLiteral("Home"));
@@ -98,7 +103,8 @@ Home::Home(QWidget* parent)
 
     // Only the wide layout has the keyboard shortcut; a hidden home (under the terminal screen)
     // does not take it.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] {
@@ -228,9 +234,11 @@ void Home::followSources()
     m_sourceConnections.clear();
     if (m_scope) {
         if (Workspace* workspace = m_scope->workspace())
-            m_sourceConnections.append(connect(workspace, &Workspace::changed, this, &Home::scheduleRebuild));
+            m_sourceConnections.append(
+                connect(workspace, &Workspace::changed, this, &Home::scheduleRebuild));
         if (SessionBook* book = m_scope->book())
-            m_sourceConnections.append(connect(book, &SessionBook::changed, this, &Home::scheduleRebuild));
+            m_sourceConnections.append(
+                connect(book, &SessionBook::changed, this, &Home::scheduleRebuild));
     }
     scheduleRebuild();
 }

@@ -8,8 +8,9 @@
 namespace mirun::ui {
 
 HomeActionRow::HomeActionRow(QWidget* parent)
-    : QWidget(parent), m_quick(new QPushButton(QStringLiteral("Quick Connect"), this)),
-      m_add(new QPushButton(QStringLiteral("Add Server"), this))
+    : QWidget(parent)
+    , m_quick(new QPushButton(QStringLiteral("Quick Connect"), this))
+    , m_add(new QPushButton(QStringLiteral("Add Server"), this))
 {
     const AppTheme& theme = appTheme();
     setObjectName(QStringLiteral("homeActions"));
@@ -54,7 +55,8 @@ ActionRowLayout HomeActionRow::arrangement() const
 QSize HomeActionRow::sizeHint() const
 {
     // A fixed height has to say how tall the row is at its current width: stacked is taller.
-    const int natural = ActionRowLayout::wideQuickWidth + ActionRowLayout::wideGap + ActionRowLayout::wideAddWidth;
+    const int natural =
+        ActionRowLayout::wideQuickWidth + ActionRowLayout::wideGap + ActionRowLayout::wideAddWidth;
     return {natural, heightForWidth(width() > 0 ? width() : natural)};
 }
 

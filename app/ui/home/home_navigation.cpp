@@ -34,7 +34,9 @@ const QList<HomeTabInfo>& homeTabs()
 }
 
 NavigationItem::NavigationItem(const HomeTabInfo& tab, Style style, QWidget* parent)
-    : QAbstractButton(parent), m_tab(tab), m_style(style)
+    : QAbstractButton(parent)
+    , m_tab(tab)
+    , m_style(style)
 {
     setCheckable(true);
     setText(tab.title);
@@ -59,9 +61,12 @@ void NavigationItem::setStyle(Style style)
 QSize NavigationItem::sizeHint() const
 {
     switch (m_style) {
-    case Style::extendedRail: return {HomeLayout::extendedRailMinWidth - 24, extendedItemHeight};
-    case Style::rail: return {HomeLayout::railMinWidth, stackedItemHeight};
-    case Style::bar: return {barPill.width() + 16, appTheme().metrics.navigationBarHeight};
+    case Style::extendedRail:
+        return {HomeLayout::extendedRailMinWidth - 24, extendedItemHeight};
+    case Style::rail:
+        return {HomeLayout::railMinWidth, stackedItemHeight};
+    case Style::bar:
+        return {barPill.width() + 16, appTheme().metrics.navigationBarHeight};
     }
     return {};
 }
@@ -70,7 +75,8 @@ void NavigationItem::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = appTheme();
     const bool selected = isChecked();
-    const QColor foreground = selected ? QColor::fromRgba(theme.palette.accent) : QColor::fromRgba(theme.palette.text);
+    const QColor foreground =
+        selected ? QColor::fromRgba(theme.palette.accent) : QColor::fromRgba(theme.palette.text);
     const QColor indicator = QColor::fromRgba(theme.palette.navigationIndicator);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -105,16 +111,18 @@ void NavigationItem::paintEvent(QPaintEvent*)
         painter.setBrush(selected ? indicator : hoverTint);
         painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     }
-    const QRect iconRect(int(pill.center().x()) - glyphSize / 2, int(pill.center().y()) - glyphSize / 2, glyphSize,
-                         glyphSize);
+    const QRect iconRect(int(pill.center().x()) - glyphSize / 2,
+                         int(pill.center().y()) - glyphSize / 2, glyphSize, glyphSize);
     icon.paint(&painter, iconRect);
     painter.setFont(theme.navigationLabelFont(selected));
     painter.setPen(theme.navigationLabelColor(selected));
-    painter.drawText(QRect(0, int(pill.bottom()) + 4, width(), 18), Qt::AlignHCenter | Qt::AlignTop, m_tab.title);
+    painter.drawText(QRect(0, int(pill.bottom()) + 4, width(), 18), Qt::AlignHCenter | Qt::AlignTop,
+                     m_tab.title);
 }
 
 NavigationItems::NavigationItems(NavigationItem::Style style, QWidget* parent)
-    : QWidget(parent), m_group(new QButtonGroup(this))
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
 {
     m_group->setExclusive(true);
     const QList<HomeTabInfo>& tabs = homeTabs();
@@ -145,8 +153,9 @@ void NavigationItems::restyle(NavigationItem::Style style)
 }
 
 NavigationRail::NavigationRail(QWidget* parent)
-    : NavigationItems(NavigationItem::Style::rail, parent), m_column(new QVBoxLayout(this)),
-      m_brand(new BrandArt(BrandPart::symbol, symbolWidth, QStringLiteral("Mirun")))
+    : NavigationItems(NavigationItem::Style::rail, parent)
+    , m_column(new QVBoxLayout(this))
+    , m_brand(new BrandArt(BrandPart::symbol, symbolWidth, QStringLiteral("Mirun")))
 {
     setObjectName(QStringLiteral("navigationRail"));
     setAccessibleName(QStringLiteral("Navigation"));
@@ -187,10 +196,12 @@ void NavigationRail::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(appTheme().palette.background));
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(appTheme().palette.divider));
+    painter.fillRect(QRect(width() - 1, 0, 1, height()),
+                     QColor::fromRgba(appTheme().palette.divider));
 }
 
-NavigationBar::NavigationBar(QWidget* parent) : NavigationItems(NavigationItem::Style::bar, parent)
+NavigationBar::NavigationBar(QWidget* parent)
+    : NavigationItems(NavigationItem::Style::bar, parent)
 {
     setObjectName(QStringLiteral("navigationBar"));
     setAccessibleName(QStringLiteral("Navigation"));

@@ -51,9 +51,15 @@ QWidget* makeBrandRow(HomePageFrame::Brand brand)
 } // namespace
 
 HomePageFrame::HomePageFrame(const QString& title, Brand brand, QWidget* parent)
-    : QWidget(parent), m_header(new QWidget), m_headerColumn(new QVBoxLayout(m_header)), m_brandRow(makeBrandRow(brand)),
-      m_title(new QLabel(title)), m_titleRow(new QHBoxLayout), m_scroll(new QScrollArea),
-      m_contentWidget(new QWidget), m_content(new QVBoxLayout(m_contentWidget))
+    : QWidget(parent)
+    , m_header(new QWidget)
+    , m_headerColumn(new QVBoxLayout(m_header))
+    , m_brandRow(makeBrandRow(brand))
+    , m_title(new QLabel(title))
+    , m_titleRow(new QHBoxLayout)
+    , m_scroll(new QScrollArea)
+    , m_contentWidget(new QWidget)
+    , m_content(new QVBoxLayout(m_contentWidget))
 {
     m_title->setObjectName(QStringLiteral("homeTitle"));
     m_title->setTextFormat(Qt::PlainText);
@@ -88,9 +94,10 @@ void HomePageFrame::applyLayout(const HomeLayout& layout)
 {
     const int side = layout.wide ? 32 : 16;
     m_brandRow->setVisible(layout.brandRow);
-    m_title->setFont(AppTheme::uiFont(layout.compactHeader ? compactTitleSize : titleSize, QFont::Bold));
-    m_headerColumn->setContentsMargins(side, layout.compactHeader ? 10 : (layout.wide ? 30 : 20), side,
-                                       layout.compactHeader ? 8 : 16);
+    m_title->setFont(
+        AppTheme::uiFont(layout.compactHeader ? compactTitleSize : titleSize, QFont::Bold));
+    m_headerColumn->setContentsMargins(side, layout.compactHeader ? 10 : (layout.wide ? 30 : 20),
+                                       side, layout.compactHeader ? 8 : 16);
     m_headerColumn->setSpacing(layout.compactHeader ? 6 : 14);
     m_content->setContentsMargins(side, 4, side, 28);
 }

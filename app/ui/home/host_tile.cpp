@@ -28,7 +28,8 @@ QWidget* iconTile()
     auto* box = new QLabel;
     box->setFixedSize(40, 40);
     box->setAlignment(Qt::AlignCenter);
-    box->setPixmap(appIcon(AppIcon::server, QColor::fromRgba(theme.palette.accent)).pixmap(QSize(22, 22)));
+    box->setPixmap(
+        appIcon(AppIcon::server, QColor::fromRgba(theme.palette.accent)).pixmap(QSize(22, 22)));
     box->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
                            .arg(QColor::fromRgba(theme.palette.navigationIndicator).name()));
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -38,7 +39,9 @@ QWidget* iconTile()
 } // namespace
 
 HostTile::HostTile(Host host, QWidget* context, QWidget* parent)
-    : Panel(nullptr, parent), m_host(std::move(host)), m_context(context)
+    : Panel(nullptr, parent)
+    , m_host(std::move(host))
+    , m_context(context)
 {
     const AppTheme& theme = appTheme();
     setObjectName(QStringLiteral("hostTile"));
@@ -59,7 +62,8 @@ HostTile::HostTile(Host host, QWidget* context, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    m_title = new ElidedLabel(label, AppTheme::uiFont(17, QFont::DemiBold), QColor::fromRgba(theme.palette.text), 1);
+    m_title = new ElidedLabel(label, AppTheme::uiFont(17, QFont::DemiBold),
+                              QColor::fromRgba(theme.palette.text), 1);
     m_title->setObjectName(QStringLiteral("hostTileTitle"));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle = new ElidedLabel(m_host.endpoint.display(), AppTheme::monoFont(13.5),

@@ -25,7 +25,8 @@ namespace {
 
 const QString activeSessionsTitle = QStringLiteral("Active sessions");
 const QString noActiveSessionsTitle = QStringLiteral("No active sessions");
-const QString noActiveSessionsText = QStringLiteral("Quick Connect opens a shell without saving a server.");
+const QString noActiveSessionsText =
+    QStringLiteral("Quick Connect opens a shell without saving a server.");
 const QString savedServersTitle = QStringLiteral("Saved servers");
 const QString noServersTitle = QStringLiteral("No saved servers");
 const QString noServersText = QStringLiteral("Add a server now or save it after connecting.");
@@ -67,10 +68,13 @@ QWidget* column(QWidget* section, QWidget* body, QWidget* extra = nullptr)
 } // namespace
 
 HostsPage::HostsPage(QWidget* context, QWidget* parent)
-    : HomePageFrame(QStringLiteral("Hosts"), Brand::symbolAndWordmark, parent), m_context(context),
-      m_actions(new HomeActionRow), m_sessions(new SessionCardList(true, noActiveSessionsTitle, noActiveSessionsText,
-                                                                    context)),
-      m_search(new QLineEdit), m_list(new QWidget), m_listLayout(new QVBoxLayout(m_list))
+    : HomePageFrame(QStringLiteral("Hosts"), Brand::symbolAndWordmark, parent)
+    , m_context(context)
+    , m_actions(new HomeActionRow)
+    , m_sessions(new SessionCardList(true, noActiveSessionsTitle, noActiveSessionsText, context))
+    , m_search(new QLineEdit)
+    , m_list(new QWidget)
+    , m_listLayout(new QVBoxLayout(m_list))
 {
     setObjectName(QStringLiteral("hostsPage"));
     scrollArea()->setObjectName(QStringLiteral("hostsScroll"));
@@ -101,7 +105,8 @@ HostsPage::HostsPage(QWidget* context, QWidget* parent)
     content()->addLayout(m_columns);
     content()->addStretch(1);
 
-    connect(m_actions->quickConnectButton(), &QPushButton::clicked, this, &HostsPage::quickConnectRequested);
+    connect(m_actions->quickConnectButton(), &QPushButton::clicked, this,
+            &HostsPage::quickConnectRequested);
     connect(m_actions->addServerButton(), &QPushButton::clicked, this, [this] {
         if (m_context)
             addServer(m_context);

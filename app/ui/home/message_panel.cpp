@@ -8,7 +8,9 @@
 namespace mirun::ui {
 
 MessagePanel::MessagePanel(const QString& title, const QString& subtitle, QWidget* parent)
-    : Panel(nullptr, parent), m_title(new QLabel(title)), m_subtitle(new QLabel(subtitle))
+    : Panel(nullptr, parent)
+    , m_title(new QLabel(title))
+    , m_subtitle(new QLabel(subtitle))
 {
     setObjectName(QStringLiteral("messagePanel"));
     const AppTheme& theme = appTheme();

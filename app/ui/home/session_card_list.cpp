@@ -17,10 +17,13 @@ constexpr int maximumColumns = 3;
 
 } // namespace
 
-SessionCardList::SessionCardList(bool compact, const QString& emptyTitle, const QString& emptySubtitle,
-                                 QWidget* context, QWidget* parent)
-    : QWidget(parent), m_compact(compact), m_context(context), m_grid(new QGridLayout(this)),
-      m_empty(new MessagePanel(emptyTitle, emptySubtitle))
+SessionCardList::SessionCardList(bool compact, const QString& emptyTitle,
+                                 const QString& emptySubtitle, QWidget* context, QWidget* parent)
+    : QWidget(parent)
+    , m_compact(compact)
+    , m_context(context)
+    , m_grid(new QGridLayout(this))
+    , m_empty(new MessagePanel(emptyTitle, emptySubtitle))
 {
     setObjectName(compact ? QStringLiteral("activeSessions") : QStringLiteral("openSessions"));
     m_grid->setContentsMargins(0, 0, 0, 0);

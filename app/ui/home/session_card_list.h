@@ -25,8 +25,8 @@ class SessionCardList : public QWidget {
 
 public:
     // `context`: where a tapped card opens its tab from (the home screen).
-    SessionCardList(bool compact, const QString& emptyTitle, const QString& emptySubtitle, QWidget* context,
-                    QWidget* parent = nullptr);
+    SessionCardList(bool compact, const QString& emptyTitle, const QString& emptySubtitle,
+                    QWidget* context, QWidget* parent = nullptr);
 
     void rebuild(SessionBook* book);
     void setTextScale(qreal scale);

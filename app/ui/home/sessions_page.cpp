@@ -20,9 +20,9 @@ constexpr int fullCardMinimumWidth = 420;
 } // namespace
 
 SessionsPage::SessionsPage(QWidget* context, QWidget* parent)
-    : HomePageFrame(QStringLiteral("Sessions"), Brand::lockup, parent),
-      m_sessions(new SessionCardList(false, noOpenSessionsTitle, noOpenSessionsText, context)),
-      m_quick(new QPushButton(QStringLiteral("Quick Connect")))
+    : HomePageFrame(QStringLiteral("Sessions"), Brand::lockup, parent)
+    , m_sessions(new SessionCardList(false, noOpenSessionsTitle, noOpenSessionsText, context))
+    , m_quick(new QPushButton(QStringLiteral("Quick Connect")))
 {
     setObjectName(QStringLiteral("sessionsPage"));
     scrollArea()->setObjectName(QStringLiteral("sessionsScroll"));

@@ -19,18 +19,21 @@ constexpr int glyphSize = 22;
 QString popupStyle()
 {
     const AppTheme& theme = appTheme();
-    return QStringLiteral("QAbstractItemView { background: %1; color: %2; border: 1px solid %3; "
-                          "border-radius: 8px; padding: 4px; outline: 0; "
-                          "selection-background-color: %4; selection-color: %2; }"
-                          "QAbstractItemView::item { min-height: 36px; padding: 0 10px; border-radius: 6px; }")
-        .arg(QColor::fromRgba(theme.palette.raised).name(), QColor::fromRgba(theme.palette.text).name(),
+    return QStringLiteral(
+               "QAbstractItemView { background: %1; color: %2; border: 1px solid %3; "
+               "border-radius: 8px; padding: 4px; outline: 0; "
+               "selection-background-color: %4; selection-color: %2; }"
+               "QAbstractItemView::item { min-height: 36px; padding: 0 10px; border-radius: 6px; }")
+        .arg(QColor::fromRgba(theme.palette.raised).name(),
+             QColor::fromRgba(theme.palette.text).name(),
              QColor::fromRgba(theme.palette.outline).name(),
              QColor::fromRgba(theme.scheme.surfaceContainerHighest).name());
 }
 
 } // namespace
 
-DropDownBox::DropDownBox(QWidget* parent) : QComboBox(parent)
+DropDownBox::DropDownBox(QWidget* parent)
+    : QComboBox(parent)
 {
     setFont(AppTheme::uiFont(16));
     setCursor(Qt::PointingHandCursor);
@@ -67,11 +70,12 @@ void DropDownBox::paintEvent(QPaintEvent*)
         stroke = QColor::fromRgba(theme.palette.divider);
     painter.setPen(QPen(stroke, border));
     painter.setBrush(QColor::fromRgba(underMouse() && !focused ? theme.scheme.surfaceContainer
-                                                                : theme.palette.fieldFill));
+                                                               : theme.palette.fieldFill));
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     painter.drawRoundedRect(box, theme.metrics.inputRadius, theme.metrics.inputRadius);
 
-    const QRect glyph(width() - textInset - glyphSize + 4, (height() - glyphSize) / 2, glyphSize, glyphSize);
+    const QRect glyph(width() - textInset - glyphSize + 4, (height() - glyphSize) / 2, glyphSize,
+                      glyphSize);
     painter.setFont(iconFont(glyphSize));
     painter.setPen(QColor::fromRgba(focused ? theme.palette.accent : theme.palette.mutedText));
     painter.drawText(glyph, Qt::AlignCenter, iconGlyph(AppIcon::expandMore));
@@ -84,7 +88,9 @@ void DropDownBox::paintEvent(QPaintEvent*)
 }
 
 DropDown::DropDown(const QString& label, QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(label, this)), m_box(new DropDownBox(this))
+    : QWidget(parent)
+    , m_label(new QLabel(label, this))
+    , m_box(new DropDownBox(this))
 {
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(AppTheme::uiFont(13, QFont::Medium));
@@ -156,7 +162,8 @@ void DropDown::updateLabelColour()
 {
     QPalette palette = m_label->palette();
     const AppPalette& colours = appTheme().palette;
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(m_box->hasFocus() ? colours.accent : colours.mutedText));
+    palette.setColor(QPalette::WindowText,
+                     QColor::fromRgba(m_box->hasFocus() ? colours.accent : colours.mutedText));
     m_label->setPalette(palette);
 }
 

@@ -13,12 +13,16 @@ constexpr QRgb placeholderColour = 0xFF737A82;
 
 } // namespace
 
-FormField::FormField(const QString& label, AppIcon icon, QWidget* parent) : FormField(label, parent)
+FormField::FormField(const QString& label, AppIcon icon, QWidget* parent)
+    : FormField(label, parent)
 {
-    input()->addAction(appIcon(icon, QColor::fromRgba(appTheme().palette.mutedText)), QLineEdit::LeadingPosition);
+    input()->addAction(appIcon(icon, QColor::fromRgba(appTheme().palette.mutedText)),
+                       QLineEdit::LeadingPosition);
 }
 
-FormField::FormField(const QString& label, QWidget* parent) : TextField(label, parent), m_caption(new QLabel(this))
+FormField::FormField(const QString& label, QWidget* parent)
+    : TextField(label, parent)
+    , m_caption(new QLabel(this))
 {
     m_caption->setObjectName(QStringLiteral("caption"));
     m_caption->setTextFormat(Qt::PlainText);

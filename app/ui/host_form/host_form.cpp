@@ -72,14 +72,16 @@ QVariant keyChoice(const std::optional<QString>& keyId)
 
 QPushButton* textButton(const QString& text, AppIcon icon, const QString& name)
 {
-    auto* button = new QPushButton(appIcon(icon, QColor::fromRgba(appTheme().palette.textButton)), text);
+    auto* button =
+        new QPushButton(appIcon(icon, QColor::fromRgba(appTheme().palette.textButton)), text);
     button->setProperty("kind", QStringLiteral("text"));
     button->setObjectName(name);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(20, 20));
     // Narrow side padding lines the icon up with the edge of the fields below.
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0 8px 0 6px; min-height: 40px; }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 0 8px 0 6px; min-height: 40px; }"));
     return button;
 }
 
@@ -87,7 +89,8 @@ QPushButton* textButton(const QString& text, AppIcon icon, const QString& name)
 // is handed to `failed` (with the form, or null once the form is gone) and goes no further:
 // nothing may escape into the event handler that started it.
 template <typename Failed>
-QCoro::Task<> runFromEvent(QPointer<HostForm> form, QCoro::Task<> (HostForm::*operation)(), Failed failed)
+QCoro::Task<> runFromEvent(QPointer<HostForm> form, QCoro::Task<> (HostForm::*operation)(),
+                           Failed failed)
 {
     try {
         QCoro::Task<> running = (form.data()->*operation)();
@@ -110,7 +113,10 @@ QHBoxLayout* row(std::initializer_list<std::pair<QWidget*, int>> widgets)
 } // namespace
 
 HostForm::HostForm(std::optional<Host> host, Mode mode, Workspace* workspace, QWidget* parent)
-    : QWidget(parent), m_host(std::move(host)), m_mode(mode), m_workspace(workspace)
+    : QWidget(parent)
+    , m_host(std::move(host))
+    , m_mode(mode)
+    , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("hostForm"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -139,8 +145,8 @@ void HostForm::buildFields(QVBoxLayout* column)
     m_address->setCaption(addressCaption);
     m_address->setHint(addressHint);
     m_address->setErrorLines(addressErrorLines);
-    m_address->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText
-                                            | Qt::ImhNoAutoUppercase);
+    m_address->input()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText |
+                                            Qt::ImhNoAutoUppercase);
     m_username = new FormField(usernameLabel, AppIcon::person);
     m_username->setObjectName(QStringLiteral("usernameField"));
     m_username->setErrorLines(usernameErrorLines);
@@ -178,10 +184,12 @@ void HostForm::buildFields(QVBoxLayout* column)
         m_pairs.append(names);
         column->addLayout(names);
     } else {
-        m_optionsToggle = textButton(optionsText, AppIcon::expandMore, QStringLiteral("connectionOptionsToggle"));
+        m_optionsToggle =
+            textButton(optionsText, AppIcon::expandMore, QStringLiteral("connectionOptionsToggle"));
         // The chevron follows the words, as on a disclosure.
         m_optionsToggle->setLayoutDirection(Qt::RightToLeft);
-        connect(m_optionsToggle, &QPushButton::clicked, this, [this] { setOptionsExpanded(!m_optionsExpanded); });
+        connect(m_optionsToggle, &QPushButton::clicked, this,
+                [this] { setOptionsExpanded(!m_optionsExpanded); });
         auto* toggleRow = row({{m_optionsToggle, 0}});
         toggleRow->addStretch(1);
         column->addLayout(toggleRow);
@@ -228,13 +236,14 @@ void HostForm::buildFields(QVBoxLayout* column)
         actions->setContentsMargins(0, 4, 0, 0);
         actions->setSpacing(12);
         if (m_host) {
-            m_forget = textButton(forgetText, AppIcon::deleteOutline, QStringLiteral("forgetPasswordButton"));
+            m_forget = textButton(forgetText, AppIcon::deleteOutline,
+                                  QStringLiteral("forgetPasswordButton"));
             connect(m_forget, &QPushButton::clicked, this, &HostForm::startForget);
             actions->addWidget(m_forget);
         }
         actions->addStretch(1);
-        m_submit = new QPushButton(appIcon(AppIcon::bookmarkAdd, QColor::fromRgba(appTheme().palette.onAccent)),
-                                   saveText);
+        m_submit = new QPushButton(
+            appIcon(AppIcon::bookmarkAdd, QColor::fromRgba(appTheme().palette.onAccent)), saveText);
         m_submit->setObjectName(QStringLiteral("hostFormSubmit"));
         m_submit->setAccessibleName(saveText);
         m_submit->setProperty("kind", QStringLiteral("filled"));
@@ -274,7 +283,8 @@ void HostForm::buildFields(QVBoxLayout* column)
     }
     for (FormField* field : {m_label, m_group}) {
         if (field)
-            connect(field->input(), &QLineEdit::returnPressed, this, [this, field] { advanceFrom(field); });
+            connect(field->input(), &QLineEdit::returnPressed, this,
+                    [this, field] { advanceFrom(field); });
     }
 }
 
@@ -282,8 +292,8 @@ void HostForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // Side by side, two drop-downs or names would be cut short in a narrow window.
-    const QBoxLayout::Direction direction = width() < stackBelowWidth ? QBoxLayout::TopToBottom
-                                                                       : QBoxLayout::LeftToRight;
+    const QBoxLayout::Direction direction =
+        width() < stackBelowWidth ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     for (QBoxLayout* pair : std::as_const(m_pairs)) {
         if (pair->direction() != direction)
             pair->setDirection(direction);
@@ -292,8 +302,9 @@ void HostForm::resizeEvent(QResizeEvent* event)
 
 void HostForm::fillIdentities()
 {
-    const QVariant current = m_identity->box()->count() > 0 ? m_identity->value()
-                                                            : keyChoice(m_host ? m_host->keyId : std::nullopt);
+    const QVariant current = m_identity->box()->count() > 0
+                                 ? m_identity->value()
+                                 : keyChoice(m_host ? m_host->keyId : std::nullopt);
     QSignalBlocker quiet(m_identity->box());
     m_identity->clear();
     m_identity->addChoice(settingsDefaultText, keyChoice(std::nullopt));
@@ -336,7 +347,8 @@ void HostForm::rebuild()
 
 void HostForm::showError()
 {
-    for (const EndpointField field : {EndpointField::address, EndpointField::username, EndpointField::port}) {
+    for (const EndpointField field :
+         {EndpointField::address, EndpointField::username, EndpointField::port}) {
         const bool here = m_error && m_error->field() == field;
         fieldFor(field)->showError(here ? m_error->message() : QString());
     }
@@ -366,7 +378,8 @@ void HostForm::setOptionsExpanded(bool expanded)
     if (m_optionsToggle) {
         m_optionsToggle->setIcon(appIcon(expanded ? AppIcon::expandLess : AppIcon::expandMore,
                                          QColor::fromRgba(appTheme().palette.textButton)));
-        m_optionsToggle->setAccessibleDescription(expanded ? QStringLiteral("Expanded") : QStringLiteral("Collapsed"));
+        m_optionsToggle->setAccessibleDescription(expanded ? QStringLiteral("Expanded")
+                                                           : QStringLiteral("Collapsed"));
     }
 }
 
@@ -386,9 +399,12 @@ void HostForm::revealAndFocus(FormField* field)
 FormField* HostForm::fieldFor(EndpointField field) const
 {
     switch (field) {
-    case EndpointField::address: return m_address;
-    case EndpointField::username: return m_username;
-    case EndpointField::port: return m_port;
+    case EndpointField::address:
+        return m_address;
+    case EndpointField::username:
+        return m_username;
+    case EndpointField::port:
+        return m_port;
     }
     return m_address;
 }
@@ -486,22 +502,25 @@ QCoro::Task<> HostForm::forgetSavedPassword()
 
 void HostForm::startForget()
 {
-    runFromEvent(this, &HostForm::forgetSavedPassword, [](HostForm* form, const std::exception& error) {
-        // Saying "cleared" after a failed delete would leave the user trusting a password that
-        // is still stored.
-        qCWarning(lcHostForm) << "Clearing a saved password failed:" << error.what();
-        if (form)
-            message(form, forgetFailed);
-    });
+    runFromEvent(this, &HostForm::forgetSavedPassword,
+                 [](HostForm* form, const std::exception& error) {
+                     // Saying "cleared" after a failed delete would leave the user trusting a
+                     // password that is still stored.
+                     qCWarning(lcHostForm) << "Clearing a saved password failed:" << error.what();
+                     if (form)
+                         message(form, forgetFailed);
+                 });
 }
 
-QCoro::Task<std::optional<Host>> editHost(QWidget* context, std::optional<Host> host, bool lockEndpoint)
+QCoro::Task<std::optional<Host>> editHost(QWidget* context, std::optional<Host> host,
+                                          bool lockEndpoint)
 {
     Navigator* navigator = Navigator::of(context);
     if (!navigator)
         co_return std::nullopt;
     Scope* scope = Scope::find(context);
-    auto* page = new HostFormPage(std::move(host), lockEndpoint, scope ? scope->workspace() : nullptr);
+    auto* page =
+        new HostFormPage(std::move(host), lockEndpoint, scope ? scope->workspace() : nullptr);
     const Completion<std::optional<Host>> closed = page->closed();
     navigator->push(page);
     const std::optional<Host> result = co_await closed;

@@ -17,9 +17,11 @@ const QString editTitle = QStringLiteral("Server profile");
 
 } // namespace
 
-HostFormPage::HostFormPage(std::optional<Host> host, bool lockEndpoint, Workspace* workspace, QWidget* parent)
-    : AppBarPage(host ? editTitle : addTitle, parent),
-      m_form(new HostForm(std::move(host), {.quickConnect = false, .lockEndpoint = lockEndpoint}, workspace))
+HostFormPage::HostFormPage(std::optional<Host> host, bool lockEndpoint, Workspace* workspace,
+                           QWidget* parent)
+    : AppBarPage(host ? editTitle : addTitle, parent)
+    , m_form(new HostForm(std::move(host), {.quickConnect = false, .lockEndpoint = lockEndpoint},
+                          workspace))
 {
     setObjectName(QStringLiteral("hostFormPage"));
     QScrollArea* scroll = centredScrollColumn(m_form, maximumColumnWidth, QMargins(24, 8, 24, 24));

@@ -25,7 +25,8 @@ class HostFormPage : public AppBarPage {
 public:
     static constexpr int maximumColumnWidth = 640;
 
-    HostFormPage(std::optional<Host> host, bool lockEndpoint, Workspace* workspace, QWidget* parent = nullptr);
+    HostFormPage(std::optional<Host> host, bool lockEndpoint, Workspace* workspace,
+                 QWidget* parent = nullptr);
     ~HostFormPage() override;
 
     HostForm* form() const { return m_form; }

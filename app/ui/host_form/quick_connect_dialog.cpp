@@ -38,7 +38,8 @@ QBoxLayout* layoutHolding(QLayout* root, QWidget* widget)
 } // namespace
 
 QuickConnectDialog::QuickConnectDialog(Workspace* workspace)
-    : ModalRoute(dialogTitle), m_form(new HostForm(std::nullopt, {.quickConnect = true, .lockEndpoint = false}, workspace))
+    : ModalRoute(dialogTitle)
+    , m_form(new HostForm(std::nullopt, {.quickConnect = true, .lockEndpoint = false}, workspace))
 {
     setObjectName(QStringLiteral("quickConnectDialog"));
     auto* note = new QLabel(subtitle);

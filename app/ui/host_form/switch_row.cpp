@@ -24,7 +24,9 @@ QFont subtitleFont()
 } // namespace
 
 SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* parent)
-    : QAbstractButton(parent), m_title(title), m_subtitle(subtitle)
+    : QAbstractButton(parent)
+    , m_title(title)
+    , m_subtitle(subtitle)
 {
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -57,8 +59,9 @@ void SwitchRow::paintEvent(QPaintEvent*)
     if (underMouse() || isDown())
         painter.fillRect(rect(), QColor::fromRgba(isDown() ? 0x14FFFFFF : 0x0AFFFFFF));
 
-    const QRectF track(width() - sidePadding - trackSize.width(), (height() - trackSize.height()) / 2.0,
-                       trackSize.width(), trackSize.height());
+    const QRectF track(width() - sidePadding - trackSize.width(),
+                       (height() - trackSize.height()) / 2.0, trackSize.width(),
+                       trackSize.height());
     const qreal radius = track.height() / 2;
     const bool on = isChecked();
     if (hasFocus()) {
@@ -67,9 +70,11 @@ void SwitchRow::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(track.adjusted(-3.5, -3.5, 3.5, 3.5), radius + 3.5, radius + 3.5);
     }
     painter.setPen(on ? Qt::NoPen : QPen(QColor::fromRgba(theme.palette.outline), 1.5));
-    painter.setBrush(QColor::fromRgba(on ? theme.palette.accent : theme.scheme.surfaceContainerHighest));
+    painter.setBrush(
+        QColor::fromRgba(on ? theme.palette.accent : theme.scheme.surfaceContainerHighest));
     painter.drawRoundedRect(track.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
-    const qreal thumb = on ? track.height() - 2 * thumbInset : track.height() - 2 * (thumbInset + 2);
+    const qreal thumb =
+        on ? track.height() - 2 * thumbInset : track.height() - 2 * (thumbInset + 2);
     const qreal thumbX = on ? track.right() - thumbInset - thumb : track.left() + thumbInset + 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(on ? theme.palette.onAccent : theme.palette.mutedText));
@@ -79,11 +84,13 @@ void SwitchRow::paintEvent(QPaintEvent*)
     const QRect textBox(sidePadding, 0, textRight - sidePadding, height());
     const QFontMetrics titleMetrics(titleFont());
     const QFontMetrics subtitleMetrics(subtitleFont());
-    const int block = titleMetrics.height() + (m_subtitle.isEmpty() ? 0 : 2 + subtitleMetrics.height());
+    const int block =
+        titleMetrics.height() + (m_subtitle.isEmpty() ? 0 : 2 + subtitleMetrics.height());
     int y = (height() - block) / 2;
     painter.setFont(titleFont());
     painter.setPen(QColor::fromRgba(isEnabled() ? theme.palette.text : theme.palette.mutedText));
-    painter.drawText(QRect(textBox.left(), y, textBox.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRect(textBox.left(), y, textBox.width(), titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(m_title, Qt::ElideRight, textBox.width()));
     if (m_subtitle.isEmpty())
         return;

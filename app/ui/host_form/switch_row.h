@@ -10,7 +10,8 @@ class SwitchRow : public QAbstractButton {
     Q_OBJECT
 
 public:
-    explicit SwitchRow(const QString& title, const QString& subtitle = {}, QWidget* parent = nullptr);
+    explicit SwitchRow(const QString& title, const QString& subtitle = {},
+                       QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }

@@ -6,7 +6,9 @@
 
 namespace mirun::ui {
 
-AppLifecycle::AppLifecycle(QWidget* widget) : QObject(widget), m_widget(widget)
+AppLifecycle::AppLifecycle(QWidget* widget)
+    : QObject(widget)
+    , m_widget(widget)
 {
     widget->installEventFilter(this);
     watchWindow();
@@ -15,7 +17,8 @@ AppLifecycle::AppLifecycle(QWidget* widget) : QObject(widget), m_widget(widget)
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::reevaluate);
 }
 
-AppLifecycleState AppLifecycle::stateFor(bool minimised, bool visible, Qt::ApplicationState application)
+AppLifecycleState AppLifecycle::stateFor(bool minimised, bool visible,
+                                         Qt::ApplicationState application)
 {
     if (minimised || !visible)
         return AppLifecycleState::hidden;
@@ -68,8 +71,8 @@ void AppLifecycle::reevaluate()
 {
     if (!m_window)
         return;
-    const AppLifecycleState next =
-        stateFor(m_window->isMinimized(), m_window->isVisible(), QGuiApplication::applicationState());
+    const AppLifecycleState next = stateFor(m_window->isMinimized(), m_window->isVisible(),
+                                            QGuiApplication::applicationState());
     if (next == m_state)
         return;
     m_state = next;

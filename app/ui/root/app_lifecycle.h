@@ -20,7 +20,8 @@ public:
 
     AppLifecycleState state() const { return m_state; }
 
-    static AppLifecycleState stateFor(bool minimised, bool visible, Qt::ApplicationState application);
+    static AppLifecycleState stateFor(bool minimised, bool visible,
+                                      Qt::ApplicationState application);
 
 signals:
     void stateChanged(AppLifecycleState state);

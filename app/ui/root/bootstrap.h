@@ -19,7 +19,8 @@ class Bootstrap : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString storageUnavailable = QStringLiteral("Device storage is unavailable.");
+    static inline const QString storageUnavailable =
+        QStringLiteral("Device storage is unavailable.");
     static inline const QString retryLabel = QStringLiteral("Retry");
     static constexpr int brandWidth = 118;
 

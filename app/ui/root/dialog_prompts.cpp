@@ -33,12 +33,14 @@ QWidget* trustBody(const Endpoint& endpoint, const QString& keyType, const QStri
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    QLabel* authority = plainLabel(endpoint.authority(), AppTheme::uiFont(16, QFont::Bold), theme.palette.text);
+    QLabel* authority =
+        plainLabel(endpoint.authority(), AppTheme::uiFont(16, QFont::Bold), theme.palette.text);
     authority->setObjectName(QStringLiteral("trustAuthority"));
     column->addWidget(authority);
-    column->addWidget(plainLabel(QStringLiteral("Compare this ") + keyType
-                                     + QStringLiteral(" fingerprint with the one supplied by your server administrator."),
-                                 AppTheme::uiFont(15), theme.palette.mutedText));
+    column->addWidget(plainLabel(
+        QStringLiteral("Compare this ") + keyType +
+            QStringLiteral(" fingerprint with the one supplied by your server administrator."),
+        AppTheme::uiFont(15), theme.palette.mutedText));
     QLabel* print = plainLabel(fingerprint, AppTheme::monoFont(13), theme.palette.text);
     print->setObjectName(QStringLiteral("trustFingerprint"));
     print->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -82,14 +84,16 @@ QCoro::Task<std::optional<QString>> DialogPrompts::passphrase(QString keyName)
         co_return std::nullopt;
     FieldSpec field{QStringLiteral("Passphrase"), QString(), true, false, std::nullopt};
     FormOptions options{QStringLiteral("Unlock"), std::nullopt, keyName};
-    QCoro::Task<std::optional<Answers>> asking = fields(context, QStringLiteral("Unlock private key"), {field}, options);
+    QCoro::Task<std::optional<Answers>> asking =
+        fields(context, QStringLiteral("Unlock private key"), {field}, options);
     const std::optional<Answers> answers = co_await std::move(asking);
     if (!answers)
         co_return std::nullopt;
     co_return answers->values.value(0);
 }
 
-QCoro::Task<std::optional<QStringList>> DialogPrompts::challenge(Endpoint endpoint, KeyboardInteractiveRequest request)
+QCoro::Task<std::optional<QStringList>> DialogPrompts::challenge(Endpoint endpoint,
+                                                                 KeyboardInteractiveRequest request)
 {
     QWidget* context = m_navigator.context();
     if (!context)

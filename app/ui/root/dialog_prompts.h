@@ -14,15 +14,19 @@ public:
     static inline const QString trustTitle = QStringLiteral("Trust this server?");
     static inline const QString trustAction = QStringLiteral("Trust and connect");
     static inline const QString saveLabel = QStringLiteral("Save password on this device");
-    static inline const QString refusedPassword = QStringLiteral("The server did not accept that password.");
+    static inline const QString refusedPassword =
+        QStringLiteral("The server did not accept that password.");
 
     // Keeps its own copy of the key: the application's may go first.
-    explicit DialogPrompts(NavigatorKey navigator) : m_navigator(std::move(navigator)) {}
+    explicit DialogPrompts(NavigatorKey navigator)
+        : m_navigator(std::move(navigator))
+    {}
 
     QCoro::Task<bool> trust(Endpoint endpoint, QString keyType, QString fingerprint) override;
     QCoro::Task<std::optional<PasswordReply>> password(Endpoint endpoint, bool refused) override;
     QCoro::Task<std::optional<QString>> passphrase(QString keyName) override;
-    QCoro::Task<std::optional<QStringList>> challenge(Endpoint endpoint, KeyboardInteractiveRequest request) override;
+    QCoro::Task<std::optional<QStringList>> challenge(Endpoint endpoint,
+                                                      KeyboardInteractiveRequest request) override;
 
 private:
     const NavigatorKey m_navigator;

@@ -11,8 +11,12 @@ Q_LOGGING_CATEGORY(lcLock, "mirun.ui.lock")
 
 namespace mirun::ui {
 
-LockGate::LockGate(QWidget* content, std::shared_ptr<UserVerification> verification, QWidget* parent)
-    : QWidget(parent), m_content(content), m_lockScreen(new LockScreen(this)), m_verification(std::move(verification))
+LockGate::LockGate(QWidget* content, std::shared_ptr<UserVerification> verification,
+                   QWidget* parent)
+    : QWidget(parent)
+    , m_content(content)
+    , m_lockScreen(new LockScreen(this))
+    , m_verification(std::move(verification))
 {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -22,12 +22,15 @@ class LockGate : public QWidget {
     Q_OBJECT
 
 public:
-    static inline const QString unlockReason = QStringLiteral("Unlock Mirun to access your servers");
-    static inline const QString cancelledMessage = QStringLiteral("Unlock was cancelled. Try again.");
-    static inline const QString unavailableMessage =
-        QStringLiteral("Windows Hello is unavailable. Check your Windows sign-in settings and retry.");
+    static inline const QString unlockReason =
+        QStringLiteral("Unlock Mirun to access your servers");
+    static inline const QString cancelledMessage =
+        QStringLiteral("Unlock was cancelled. Try again.");
+    static inline const QString unavailableMessage = QStringLiteral(
+        "Windows Hello is unavailable. Check your Windows sign-in settings and retry.");
 
-    LockGate(QWidget* content, std::shared_ptr<UserVerification> verification, QWidget* parent = nullptr);
+    LockGate(QWidget* content, std::shared_ptr<UserVerification> verification,
+             QWidget* parent = nullptr);
 
     // The Workspace's lock setting, given again at every rebuild of the root.
     void setLockEnabled(bool enabled);

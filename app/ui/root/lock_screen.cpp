@@ -29,7 +29,8 @@ QIcon fingerprintIcon(QColor colour)
         int span;
     } arcs[] = {{6, 200, 200}, {11, 170, 230}, {16, 150, 250}, {21, 35, 110}};
     for (const auto& arc : arcs) {
-        const QRectF box(centre.x() - arc.radius, centre.y() - arc.radius, 2 * arc.radius, 2 * arc.radius);
+        const QRectF box(centre.x() - arc.radius, centre.y() - arc.radius, 2 * arc.radius,
+                         2 * arc.radius);
         painter.drawArc(box, arc.start * 16, -arc.span * 16);
     }
     painter.drawLine(QPointF(24, 26), QPointF(24, 36));
@@ -39,7 +40,10 @@ QIcon fingerprintIcon(QColor colour)
 
 } // namespace
 
-LockScreen::LockScreen(QWidget* parent) : QWidget(parent), m_message(new QLabel(this)), m_unlock(new QPushButton(this))
+LockScreen::LockScreen(QWidget* parent)
+    : QWidget(parent)
+    , m_message(new QLabel(this))
+    , m_unlock(new QPushButton(this))
 {
     setObjectName(QStringLiteral("lockScreen"));
     const AppTheme& theme = appTheme();
@@ -94,7 +98,8 @@ void LockScreen::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(theme.palette.background));
     // A faint warm glow behind the brand keeps the lock screen from looking like a blank page.
-    QRadialGradient glow(QPointF(width() / 2.0, height() / 2.0 - 40), std::max(width(), height()) * 0.45);
+    QRadialGradient glow(QPointF(width() / 2.0, height() / 2.0 - 40),
+                         std::max(width(), height()) * 0.45);
     glow.setColorAt(0, QColor(0xFC, 0x53, 0x25, 26));
     glow.setColorAt(1, QColor(0xFC, 0x53, 0x25, 0));
     painter.fillRect(rect(), glow);

@@ -4,7 +4,6 @@
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_threads.h"
 #include "core/storage/workspace.h"
-
 #include "ui/appearance/app_theme.h"
 #include "ui/home/home.h"
 #include "ui/root/app_lifecycle.h"
@@ -18,7 +17,9 @@
 namespace mirun::ui {
 
 MirunApp::MirunApp(std::shared_ptr<Workspace> workspace, PlatformServices services, QWidget* parent)
-    : QWidget(parent), m_workspace(std::move(workspace)), m_navigator(new Navigator)
+    : QWidget(parent)
+    , m_workspace(std::move(workspace))
+    , m_navigator(new Navigator)
 {
     setObjectName(QStringLiteral("mirunApp"));
     setWindowTitle(QStringLiteral("Mirun"));

@@ -27,7 +27,8 @@ class MirunApp : public QWidget {
     Q_OBJECT
 
 public:
-    MirunApp(std::shared_ptr<Workspace> workspace, PlatformServices services, QWidget* parent = nullptr);
+    MirunApp(std::shared_ptr<Workspace> workspace, PlatformServices services,
+             QWidget* parent = nullptr);
     ~MirunApp() override;
 
     Workspace* workspace() const { return m_workspace.get(); }

@@ -5,7 +5,10 @@
 namespace mirun::ui {
 
 Scope::Scope(QWidget* host, Workspace* workspace, SessionBook* book, PlatformServices services)
-    : QObject(host), m_workspace(workspace), m_book(book), m_services(std::move(services))
+    : QObject(host)
+    , m_workspace(workspace)
+    , m_book(book)
+    , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("scope"));
 }

@@ -43,7 +43,8 @@ ServerArtwork ServerArtwork::decode(const QByteArray& pixels)
 
 std::shared_ptr<const ServerArtwork> ServerArtwork::shared()
 {
-    static const std::shared_ptr<const ServerArtwork> loaded = []() -> std::shared_ptr<const ServerArtwork> {
+    static const std::shared_ptr<const ServerArtwork> loaded =
+        []() -> std::shared_ptr<const ServerArtwork> {
         QFile file(QStringLiteral(":/assets/brand/host-server.rgba"));
         if (!file.open(QIODevice::ReadOnly)) {
             qCWarning(lcServerArt) << "The server artwork is missing";
@@ -72,7 +73,9 @@ void ServerArtwork::paint(QPainter& painter, const QSizeF& size, bool online) co
 }
 
 ServerArt::ServerArt(bool online, QWidget* parent)
-    : QWidget(parent), m_artwork(ServerArtwork::shared()), m_online(online)
+    : QWidget(parent)
+    , m_artwork(ServerArtwork::shared())
+    , m_online(online)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);

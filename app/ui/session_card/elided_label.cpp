@@ -9,8 +9,12 @@
 
 namespace mirun::ui {
 
-ElidedLabel::ElidedLabel(const QString& text, const QFont& font, QColor colour, int maxLines, QWidget* parent)
-    : QWidget(parent), m_text(text), m_colour(colour), m_maxLines(qMax(1, maxLines))
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, QColor colour, int maxLines,
+                         QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_colour(colour)
+    , m_maxLines(qMax(1, maxLines))
 {
     setFont(font);
     setAccessibleName(text);

@@ -51,8 +51,12 @@ void setTextColour(QWidget* widget, QRgb colour)
 
 } // namespace
 
-SessionCard::SessionCard(SessionTab* tab, std::function<void()> onOpen, bool compact, QWidget* parent)
-    : QWidget(parent), m_tab(tab), m_onOpen(std::move(onOpen)), m_compact(compact)
+SessionCard::SessionCard(SessionTab* tab, std::function<void()> onOpen, bool compact,
+                         QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
+    , m_onOpen(std::move(onOpen))
+    , m_compact(compact)
 {
     const AppTheme& theme = appTheme();
     setObjectName(QStringLiteral("sessionCard"));
@@ -95,14 +99,17 @@ SessionCard::SessionCard(SessionTab* tab, std::function<void()> onOpen, bool com
     auto* identity = new QHBoxLayout;
     identity->setContentsMargins(0, 0, 0, 0);
     identity->setSpacing(12);
-    identity->addWidget(iconLabel(AppIcon::terminal, QColor::fromRgba(theme.palette.accent), iconSize), 0,
-                        Qt::AlignTop);
+    identity->addWidget(
+        iconLabel(AppIcon::terminal, QColor::fromRgba(theme.palette.accent), iconSize), 0,
+        Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(3);
-    m_title = new ElidedLabel(QString(), AppTheme::uiFont(19, QFont::Bold), QColor::fromRgba(theme.palette.text), 2);
+    m_title = new ElidedLabel(QString(), AppTheme::uiFont(19, QFont::Bold),
+                              QColor::fromRgba(theme.palette.text), 2);
     m_title->setObjectName(QStringLiteral("sessionTitle"));
-    m_address = new ElidedLabel(QString(), AppTheme::monoFont(13), QColor::fromRgba(theme.palette.mutedText),
+    m_address = new ElidedLabel(QString(), AppTheme::monoFont(13),
+                                QColor::fromRgba(theme.palette.mutedText),
                                 addressLines(compact, m_textScale));
     m_address->setObjectName(QStringLiteral("sessionAddress"));
     names->addWidget(m_title);
@@ -160,7 +167,8 @@ SessionCard::SessionCard(SessionTab* tab, std::function<void()> onOpen, bool com
     setTextColour(openText, theme.palette.textButton);
     open->addWidget(openText);
     open->addStretch(1);
-    open->addWidget(iconLabel(AppIcon::arrowForward, QColor::fromRgba(theme.palette.textButton), 18));
+    open->addWidget(
+        iconLabel(AppIcon::arrowForward, QColor::fromRgba(theme.palette.textButton), 18));
     column->addWidget(openRow);
 
     refresh();
@@ -169,9 +177,12 @@ SessionCard::SessionCard(SessionTab* tab, std::function<void()> onOpen, bool com
 QString SessionCard::statusText(SessionStatus status)
 {
     switch (status) {
-    case SessionStatus::connecting: return connectingText;
-    case SessionStatus::online: return connectedText;
-    case SessionStatus::offline: return disconnectedText;
+    case SessionStatus::connecting:
+        return connectingText;
+    case SessionStatus::online:
+        return connectedText;
+    case SessionStatus::offline:
+        return disconnectedText;
     }
     return disconnectedText;
 }
@@ -179,9 +190,12 @@ QString SessionCard::statusText(SessionStatus status)
 QColor SessionCard::statusColour(SessionStatus status)
 {
     switch (status) {
-    case SessionStatus::connecting: return QColor::fromRgba(0xFFFFBC54);
-    case SessionStatus::online: return QColor::fromRgba(0xFF51D66E);
-    case SessionStatus::offline: return QColor::fromRgba(0xFFB2B5BB);
+    case SessionStatus::connecting:
+        return QColor::fromRgba(0xFFFFBC54);
+    case SessionStatus::online:
+        return QColor::fromRgba(0xFF51D66E);
+    case SessionStatus::offline:
+        return QColor::fromRgba(0xFFB2B5BB);
     }
     return QColor::fromRgba(0xFFB2B5BB);
 }
@@ -269,7 +283,8 @@ void SessionCard::updateArt()
         m_artShown = shown;
         // The text keeps clear of the artwork, which reaches past the upper part's edges.
         m_upperLayout->setContentsMargins(0, 0, shown ? artClearance : 0, 0);
-        m_upper->setMinimumHeight(shown ? artWidth * 6 / 7 - artOverhangTop - artOverhangBottom : 0);
+        m_upper->setMinimumHeight(shown ? artWidth * 6 / 7 - artOverhangTop - artOverhangBottom
+                                        : 0);
         m_art->setVisible(shown);
     }
     placeArt();
@@ -281,7 +296,8 @@ void SessionCard::placeArt()
         return;
     const QRect upper = m_upper->geometry();
     const int height = artWidth * 6 / 7;
-    m_art->setGeometry(upper.right() + 1 + artOverhangRight - artWidth, upper.top() - artOverhangTop, artWidth, height);
+    m_art->setGeometry(upper.right() + 1 + artOverhangRight - artWidth,
+                       upper.top() - artOverhangTop, artWidth, height);
     m_art->raise();
 }
 
@@ -312,8 +328,8 @@ void SessionCard::paintEvent(QPaintEvent*)
     painter.setPen(QPen(border, hasFocus() ? 1.5 : outline));
     painter.setBrush(fill);
     const qreal inset = 0.75;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), theme.metrics.panelRadius,
-                            theme.metrics.panelRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                            theme.metrics.panelRadius, theme.metrics.panelRadius);
 }
 
 void SessionCard::mousePressEvent(QMouseEvent* event)
@@ -330,7 +346,8 @@ void SessionCard::mouseReleaseEvent(QMouseEvent* event)
     const bool wasPressed = m_pressed;
     m_pressed = false;
     update();
-    if (event->button() == Qt::LeftButton && wasPressed && rect().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton && wasPressed &&
+        rect().contains(event->position().toPoint()))
         open();
 }
 

@@ -34,7 +34,8 @@ public:
     static constexpr int artWidth = 112;
     static constexpr int artClearance = 94;
 
-    SessionCard(SessionTab* tab, std::function<void()> onOpen, bool compact, QWidget* parent = nullptr);
+    SessionCard(SessionTab* tab, std::function<void()> onOpen, bool compact,
+                QWidget* parent = nullptr);
 
     SessionTab* tab() const { return m_tab; }
     bool compact() const { return m_compact; }

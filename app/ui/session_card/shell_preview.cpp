@@ -40,7 +40,9 @@ QString withoutTrailingSpace(QString text)
 
 QString elided(const QFontMetricsF& metrics, const QString& text, qreal width)
 {
-    return metrics.horizontalAdvance(text) <= width ? text : metrics.elidedText(text, Qt::ElideRight, width);
+    return metrics.horizontalAdvance(text) <= width
+               ? text
+               : metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 } // namespace
@@ -77,7 +79,9 @@ ShellPreviewLines ShellPreviewLines::read(const Terminal& terminal, bool online)
     return lines;
 }
 
-ShellPreview::ShellPreview(SessionTab* tab, QWidget* parent) : QWidget(parent), m_tab(tab)
+ShellPreview::ShellPreview(SessionTab* tab, QWidget* parent)
+    : QWidget(parent)
+    , m_tab(tab)
 {
     setObjectName(QStringLiteral("shellPreview"));
     setAccessibleName(QStringLiteral("Shell preview"));
@@ -87,7 +91,8 @@ ShellPreview::ShellPreview(SessionTab* tab, QWidget* parent) : QWidget(parent), 
     m_throttle.setInterval(refreshIntervalMs);
     connect(&m_throttle, &QTimer::timeout, this, &ShellPreview::refresh);
     if (tab)
-        connect(&tab->terminal().terminal(), &Terminal::changed, this, &ShellPreview::terminalChanged);
+        connect(&tab->terminal().terminal(), &Terminal::changed, this,
+                &ShellPreview::terminalChanged);
     refresh();
 }
 
@@ -116,12 +121,14 @@ void ShellPreview::refresh()
     m_stale = false;
     ShellPreviewLines lines;
     if (m_tab)
-        lines = ShellPreviewLines::read(m_tab->terminal().terminal(), m_tab->status() == SessionStatus::online);
+        lines = ShellPreviewLines::read(m_tab->terminal().terminal(),
+                                        m_tab->status() == SessionStatus::online);
     if (lines == m_lines)
         return;
     m_lines = lines;
-    setAccessibleDescription(m_lines.above.isEmpty() ? m_lines.cursorLine()
-                                                     : m_lines.above + QLatin1Char('\n') + m_lines.cursorLine());
+    setAccessibleDescription(m_lines.above.isEmpty()
+                                 ? m_lines.cursorLine()
+                                 : m_lines.above + QLatin1Char('\n') + m_lines.cursorLine());
     update();
 }
 
@@ -154,7 +161,8 @@ void ShellPreview::paintEvent(QPaintEvent*)
     const qreal inset = borderWidth / 2;
     painter.setPen(QPen(boxBorder, borderWidth));
     painter.setBrush(boxFill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius, cornerRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), cornerRadius,
+                            cornerRadius);
 
     const QFontMetricsF metrics(font());
     const int step = lineStep();
@@ -166,7 +174,8 @@ void ShellPreview::paintEvent(QPaintEvent*)
     painter.setPen(shellText);
 
     if (!m_lines.above.isEmpty()) {
-        painter.drawText(QPointF(horizontalPadding, top + baselineInLine), elided(metrics, m_lines.above, available));
+        painter.drawText(QPointF(horizontalPadding, top + baselineInLine),
+                         elided(metrics, m_lines.above, available));
         top += step;
     }
 

@@ -90,7 +90,8 @@ bool printable(const QString& text)
     if (text.isEmpty())
         return false;
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F ||
+            (c.unicode() >= 0x80 && c.unicode() < 0xA0))
             return false;
     }
     return true;

@@ -65,8 +65,8 @@ void TerminalPainter::setFont(const QFont& font, int lineHeight)
 
 CellColor TerminalPainter::foregroundFor(const Cell& cell, quint32 override)
 {
-    if (override != 0 && cell.foreground.isDefault() && cell.background.isDefault()
-        && (cell.attributes & anyAttribute) == 0)
+    if (override != 0 && cell.foreground.isDefault() && cell.background.isDefault() &&
+        (cell.attributes & anyAttribute) == 0)
         return CellColor(override);
     return cell.foreground;
 }
@@ -88,8 +88,9 @@ quint32 TerminalPainter::glyph(int variant, char32_t codePoint)
         text.append(QChar::fromUcs4(codePoint));
         int count = 1;
         quint32 indexes[2] = {0, 0};
-        if (!glyphs.font.glyphIndexesForChars(text.constData(), int(text.size()), indexes, &count)
-            || count != 1)
+        if (!glyphs.font.glyphIndexesForChars(text.constData(), int(text.size()), indexes,
+                                              &count) ||
+            count != 1)
             indexes[0] = 0;
         index = indexes[0];
     }
@@ -160,7 +161,12 @@ void TerminalPainter::resolveRow(const TerminalFrame& frame, Row row, Resolved* 
             if (index != 0)
                 placement = inRun;
         }
-        r = Resolved{cell.codePoint, index, foreground, background, decorations, placement,
+        r = Resolved{cell.codePoint,
+                     index,
+                     foreground,
+                     background,
+                     decorations,
+                     placement,
                      quint8(std::max<int>(1, cell.width))};
     }
 }
@@ -173,14 +179,15 @@ void TerminalPainter::paint(QPainter& painter, const TerminalFrame& frame)
     const int rows = frame.lastRow.value - frame.firstRow.value + 1;
     m_cells.resize(size_t(width) * size_t(rows));
     for (int i = 0; i < rows; ++i)
-        resolveRow(frame, Row{frame.firstRow.value + i}, m_cells.data() + size_t(i) * size_t(width));
+        resolveRow(frame, Row{frame.firstRow.value + i},
+                   m_cells.data() + size_t(i) * size_t(width));
 
     // A focused block cursor shows the character under it in the background colour.
-    if (frame.cursor && frame.cursor->filled && frame.preedit.isEmpty()
-        && frame.cursor->row >= frame.firstRow && frame.cursor->row <= frame.lastRow) {
+    if (frame.cursor && frame.cursor->filled && frame.preedit.isEmpty() &&
+        frame.cursor->row >= frame.firstRow && frame.cursor->row <= frame.lastRow) {
         const int column = std::clamp(frame.cursor->column.value, 0, width - 1);
-        Resolved* row = m_cells.data()
-            + size_t(frame.cursor->row.value - frame.firstRow.value) * size_t(width);
+        Resolved* row =
+            m_cells.data() + size_t(frame.cursor->row.value - frame.firstRow.value) * size_t(width);
         const int span = std::min<int>(row[column].width, width - column);
         for (int i = 0; i < span; ++i) {
             row[column + i].background = m_palette.cursor();
@@ -251,8 +258,8 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalFrame& frame)
     size_t batchCount = 0;
     size_t lastBatch = 0;
     const auto batchFor = [&](int variant, QRgb color) -> Batch& {
-        if (lastBatch < batchCount && m_batches[lastBatch].color == color
-            && m_batches[lastBatch].variant == variant)
+        if (lastBatch < batchCount && m_batches[lastBatch].color == color &&
+            m_batches[lastBatch].variant == variant)
             return m_batches[lastBatch];
         for (size_t i = 0; i < batchCount; ++i) {
             if (m_batches[i].color == color && m_batches[i].variant == variant) {
@@ -286,8 +293,8 @@ void TerminalPainter::paintText(QPainter& painter, const TerminalFrame& frame)
         decorations &= underline | doubleUnderline | strikethrough | overline;
         if (!decorations)
             return;
-        if (stretch.decorations == decorations && stretch.color == color && stretch.top == top
-            && qFuzzyCompare(stretch.right, left)) {
+        if (stretch.decorations == decorations && stretch.color == color && stretch.top == top &&
+            qFuzzyCompare(stretch.right, left)) {
             stretch.right = right;
             return;
         }
@@ -364,12 +371,14 @@ void TerminalPainter::paintCursorAndPreedit(QPainter& painter, const TerminalFra
     if (!frame.preedit.isEmpty()) {
         const QFontMetricsF metrics(m_fonts[0]);
         const qreal textWidth = metrics.horizontalAdvance(frame.preedit);
-        painter.fillRect(QRectF(left, top, textWidth, m_lineHeight), QColor(m_palette.background()));
+        painter.fillRect(QRectF(left, top, textWidth, m_lineHeight),
+                         QColor(m_palette.background()));
         painter.setFont(m_fonts[0]);
         painter.setPen(QColor(m_palette.foreground()));
         painter.drawText(QPointF(left, top + m_baseline), frame.preedit);
         paintDecorations(painter, left, top, textWidth, underline, m_palette.foreground());
-        painter.fillRect(QRectF(left + textWidth, top, 2, m_lineHeight), QColor(m_palette.cursor()));
+        painter.fillRect(QRectF(left + textWidth, top, 2, m_lineHeight),
+                         QColor(m_palette.cursor()));
         return;
     }
     if (frame.cursor->filled)

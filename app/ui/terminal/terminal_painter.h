@@ -91,10 +91,10 @@ private:
         hidden = 1 << 6,
     };
     enum Placement : quint8 {
-        blank,      // nothing to draw
-        inRun,      // a narrow glyph of the terminal font
-        alone,      // drawn by itself at its cell
-        skipped,    // the right half of a wide character
+        blank,   // nothing to draw
+        inRun,   // a narrow glyph of the terminal font
+        alone,   // drawn by itself at its cell
+        skipped, // the right half of a wide character
     };
     struct Resolved {
         char32_t codePoint;

@@ -8,7 +8,8 @@ namespace mirun::ui {
 
 PaneShortcut paneShortcutFor(const QKeyEvent& event)
 {
-    const auto held = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const auto held =
+        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int key = event.key();
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && (held & Qt::ControlModifier))
         return (held & Qt::ShiftModifier) || key == Qt::Key_Backtab ? PaneShortcut::previousTab

@@ -32,7 +32,8 @@ QList<SearchMatch> findInLine(const Line& line, Row row, const QString& query)
             continue;
         const qsizetype offset = text.size();
         text += line.text(Column{column}, Column{column + 1});
-        cells.push_back(CellText{column, std::max<int>(1, cell.width), offset, text.size() - offset});
+        cells.push_back(
+            CellText{column, std::max<int>(1, cell.width), offset, text.size() - offset});
     }
 
     const auto cellAt = [&](qsizetype position) {

@@ -1,10 +1,9 @@
 #include "ui/terminal/terminal_view.h"
 
-#include "ui/terminal_colors/mirun_terminal_theme.h"
-
 #include "core/terminal/buffer.h"
 #include "core/terminal/terminal.h"
 #include "core/terminal/terminal_controller.h"
+#include "ui/terminal_colors/mirun_terminal_theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,7 +28,8 @@ constexpr int wheelLines = 3;
 
 bool isCopyShortcut(const QKeyEvent& event)
 {
-    const auto held = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const auto held =
+        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     return event.key() == Qt::Key_C && held == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
@@ -40,14 +40,15 @@ bool isWordCharacter(char32_t codePoint)
     // Punctuation that usually separates words in shell output; paths, URLs and options stay
     // whole.
     static constexpr char32_t separators[] = {U'"', U'\'', U'`', U'(', U')', U'[', U']', U'{',
-                                              U'}', U'<',  U'>',  U'|', U';', U',', U'='};
-    return std::find(std::begin(separators), std::end(separators), codePoint)
-        == std::end(separators);
+                                              U'}', U'<',  U'>', U'|', U';', U',', U'='};
+    return std::find(std::begin(separators), std::end(separators), codePoint) ==
+           std::end(separators);
 }
 
 } // namespace
 
-TerminalView::TerminalView(QWidget* parent) : QAbstractScrollArea(parent)
+TerminalView::TerminalView(QWidget* parent)
+    : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     // The scroll bar is the scroll model only: showing it would take columns away whenever the
@@ -160,9 +161,9 @@ QSize TerminalView::gridSizeFor(const QSize& size) const
 QSize TerminalView::minimumSizeHint() const
 {
     const int frame = 2 * frameWidth();
-    return {m_padding.left() + m_padding.right() + int(std::ceil(minimumColumns * cellWidth()))
-            + frame,
-        m_padding.top() + m_padding.bottom() + minimumRows * lineHeight() + frame};
+    return {m_padding.left() + m_padding.right() + int(std::ceil(minimumColumns * cellWidth())) +
+                frame,
+            m_padding.top() + m_padding.bottom() + minimumRows * lineHeight() + frame};
 }
 
 void TerminalView::updateGridSize()
@@ -294,7 +295,8 @@ void TerminalView::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     const TerminalPalette& palette = m_painter.palette();
     const bool reverse = m_terminal && m_terminal->modes().reverseVideo;
-    painter.fillRect(viewport()->rect(), QColor(reverse ? palette.foreground() : palette.background()));
+    painter.fillRect(viewport()->rect(),
+                     QColor(reverse ? palette.foreground() : palette.background()));
     if (!m_terminal)
         return;
 
@@ -367,9 +369,10 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
             copySelection();
             return;
         }
-        const auto held = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (held == Qt::ShiftModifier
-            && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        const auto held =
+            event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (held == Qt::ShiftModifier &&
+            (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
             const int page = verticalScrollBar()->pageStep();
             setScrollOffset(scrollOffset() + (event->key() == Qt::Key_PageUp ? -page : page));
             return;
@@ -502,7 +505,8 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     const Buffer& buffer = m_terminal->buffer();
     const Row row = boundaryAt(event->position().toPoint()).first;
-    const int clicked = int(std::floor((event->position().x() - m_padding.left()) / m_painter.cellWidth()));
+    const int clicked =
+        int(std::floor((event->position().x() - m_padding.left()) / m_painter.cellWidth()));
     const Line& line = buffer.line(row);
     int column = std::clamp(clicked, 0, buffer.columns() - 1);
     if (line.cell(Column{column}).isContinuation())

@@ -5,13 +5,20 @@ namespace mirun::ui {
 const QStringList& TerminalTextStyle::families()
 {
     static const QStringList list = {
-        QStringLiteral("IBM Plex Mono"),         QStringLiteral("Menlo"),
-        QStringLiteral("Monaco"),                QStringLiteral("Consolas"),
-        QStringLiteral("Liberation Mono"),       QStringLiteral("Courier New"),
-        QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans Mono CJK TC"),
-        QStringLiteral("Noto Sans Mono CJK KR"), QStringLiteral("Noto Sans Mono CJK JP"),
-        QStringLiteral("Noto Sans Mono CJK HK"), QStringLiteral("Noto Color Emoji"),
-        QStringLiteral("Noto Sans Symbols"),     QStringLiteral("monospace"),
+        QStringLiteral("IBM Plex Mono"),
+        QStringLiteral("Menlo"),
+        QStringLiteral("Monaco"),
+        QStringLiteral("Consolas"),
+        QStringLiteral("Liberation Mono"),
+        QStringLiteral("Courier New"),
+        QStringLiteral("Noto Sans Mono CJK SC"),
+        QStringLiteral("Noto Sans Mono CJK TC"),
+        QStringLiteral("Noto Sans Mono CJK KR"),
+        QStringLiteral("Noto Sans Mono CJK JP"),
+        QStringLiteral("Noto Sans Mono CJK HK"),
+        QStringLiteral("Noto Color Emoji"),
+        QStringLiteral("Noto Sans Symbols"),
+        QStringLiteral("monospace"),
         QStringLiteral("sans-serif"),
     };
     return list;

@@ -44,8 +44,22 @@ inline constexpr TerminalTheme MirunTerminalTheme = {
     0xFFEEECE6, // default foreground
     0xFF0B0C0E, // default background
     {
-        0xFF202328, 0xFFDC6268, 0xFF0DBC79, 0xFFE5CF7D, 0xFF55B6F1, 0xFFBC71BC, 0xFF42B4CA, 0xFFE5E5E5,
-        0xFF80868B, 0xFFF48771, 0xFF64D99C, 0xFFF5E68A, 0xFF72C6FF, 0xFFE390E3, 0xFF79D8EF, 0xFFFFFFFF,
+        0xFF202328,
+        0xFFDC6268,
+        0xFF0DBC79,
+        0xFFE5CF7D,
+        0xFF55B6F1,
+        0xFFBC71BC,
+        0xFF42B4CA,
+        0xFFE5E5E5,
+        0xFF80868B,
+        0xFFF48771,
+        0xFF64D99C,
+        0xFFF5E68A,
+        0xFF72C6FF,
+        0xFFE390E3,
+        0xFF79D8EF,
+        0xFFFFFFFF,
     },
 };
 

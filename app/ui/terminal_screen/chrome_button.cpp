@@ -9,7 +9,10 @@
 namespace mirun::ui {
 
 ChromeButton::ChromeButton(QIcon icon, int iconSize, const QString& label, QWidget* parent)
-    : QAbstractButton(parent), m_icon(std::move(icon)), m_iconSize(iconSize), m_label(label)
+    : QAbstractButton(parent)
+    , m_icon(std::move(icon))
+    , m_iconSize(iconSize)
+    , m_label(label)
 {
     setCursor(Qt::PointingHandCursor);
     // Keys belong to the terminal: pressing a chrome button never takes them away from it.
@@ -25,7 +28,8 @@ QFont ChromeButton::labelFont()
 
 int ChromeButton::labelledWidth(int iconSize, const QString& label)
 {
-    const int width = 2 * labelledSidePadding + iconSize + iconLabelGap + QFontMetrics(labelFont()).horizontalAdvance(label);
+    const int width = 2 * labelledSidePadding + iconSize + iconLabelGap +
+                      QFontMetrics(labelFont()).horizontalAdvance(label);
     return qMax(minimumSide, width);
 }
 
@@ -62,7 +66,8 @@ void ChromeButton::paintEvent(QPaintEvent*)
     if (m_selected || isDown() || underMouse()) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), radius, radius);
-        QColor fill = QColor::fromRgba(m_selected ? theme.scheme.surfaceContainerHighest : theme.scheme.surfaceContainerHigh);
+        QColor fill = QColor::fromRgba(m_selected ? theme.scheme.surfaceContainerHighest
+                                                  : theme.scheme.surfaceContainerHigh);
         painter.fillPath(shape, fill);
     }
     if (hasFocus()) {
@@ -73,20 +78,24 @@ void ChromeButton::paintEvent(QPaintEvent*)
     QColor foreground = QColor::fromRgba(theme.palette.text);
     if (!isEnabled())
         foreground.setAlphaF(0.38);
-    const int contentWidth = showsLabel() ? m_iconSize + iconLabelGap + QFontMetrics(font()).horizontalAdvance(m_label)
-                                          : m_iconSize;
+    const int contentWidth =
+        showsLabel() ? m_iconSize + iconLabelGap + QFontMetrics(font()).horizontalAdvance(m_label)
+                     : m_iconSize;
     int x = (width() - contentWidth) / 2;
     const QRect iconRect(x, (height() - m_iconSize) / 2, m_iconSize, m_iconSize);
-    m_icon.paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    m_icon.paint(&painter, iconRect, Qt::AlignCenter,
+                 isEnabled() ? QIcon::Normal : QIcon::Disabled);
     if (showsLabel()) {
         x += m_iconSize + iconLabelGap;
         painter.setPen(foreground);
         painter.setFont(font());
-        painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
+        painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         m_label);
     }
 }
 
-ChromeDivider::ChromeDivider(QWidget* parent) : QWidget(parent)
+ChromeDivider::ChromeDivider(QWidget* parent)
+    : QWidget(parent)
 {
     setFixedSize(1 + 2 * 7, 23);
 }

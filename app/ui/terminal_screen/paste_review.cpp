@@ -17,12 +17,14 @@ constexpr int maximumTextHeight = 260;
 } // namespace
 
 PasteReviewDialog::PasteReviewDialog(const QString& endpoint, const QString& text)
-    : ModalRoute(titleText), m_text(new QPlainTextEdit)
+    : ModalRoute(titleText)
+    , m_text(new QPlainTextEdit)
 {
     setObjectName(QStringLiteral("pasteReviewDialog"));
     const AppTheme& theme = appTheme();
 
-    auto* intro = new QLabel(endpoint + QLatin1Char('\n') + QStringLiteral("Line breaks can run commands."));
+    auto* intro =
+        new QLabel(endpoint + QLatin1Char('\n') + QStringLiteral("Line breaks can run commands."));
     // The endpoint and the pasted text are outside input: never markup.
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
@@ -44,8 +46,9 @@ PasteReviewDialog::PasteReviewDialog(const QString& endpoint, const QString& tex
     m_text->setFont(AppTheme::monoFont(13));
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
-                       " padding: 8px; selection-background-color: %4; }")
+        QStringLiteral(
+            "QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
+            " padding: 8px; selection-background-color: %4; }")
             .arg(QColor::fromRgba(theme.palette.fieldFill).name(QColor::HexArgb),
                  QColor::fromRgba(theme.palette.text).name(QColor::HexArgb),
                  QColor::fromRgba(theme.palette.divider).name(QColor::HexArgb),

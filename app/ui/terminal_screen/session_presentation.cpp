@@ -2,7 +2,6 @@
 
 #include "core/sessions/session_tab.h"
 
-
 namespace mirun::ui {
 namespace {
 

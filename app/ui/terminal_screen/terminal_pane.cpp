@@ -43,7 +43,8 @@ QHash<const PhoneTerminal*, const TerminalPane*>& callbackOwners()
 
 } // namespace
 
-TerminalPane::TerminalPane(SessionTab* tab, QStringList keys, double fontSize, bool active, QWidget* parent)
+TerminalPane::TerminalPane(SessionTab* tab, QStringList keys, double fontSize, bool active,
+                           QWidget* parent)
     : QWidget(parent)
     , m_tab(tab)
     , m_terminal(tab ? &tab->terminal() : nullptr)
@@ -135,7 +136,8 @@ void TerminalPane::installCallbacks()
     });
     m_terminal->setPasteReview([pane](const QString& text) {
         // Everything the dialog needs is read now: the pane may be gone by the time it answers.
-        const QString endpoint = pane && pane->m_tab ? pane->m_tab->host().endpoint.display() : QString();
+        const QString endpoint =
+            pane && pane->m_tab ? pane->m_tab->host().endpoint.display() : QString();
         return reviewPaste(pane.data(), endpoint, text);
     });
 }
@@ -171,7 +173,8 @@ void TerminalPane::attachScope()
     if (SessionBook* book = scope->book())
         m_scopeConnections.append(connect(book, &SessionBook::changed, this, &TerminalPane::sync));
     if (Workspace* workspace = scope->workspace())
-        m_scopeConnections.append(connect(workspace, &Workspace::changed, this, &TerminalPane::sync));
+        m_scopeConnections.append(
+            connect(workspace, &Workspace::changed, this, &TerminalPane::sync));
 }
 
 bool TerminalPane::online() const
@@ -194,7 +197,8 @@ void TerminalPane::sync()
         if (colours) {
             QPointer<SessionTab> tab(m_tab);
             m_view->setForegroundSource([tab](Row first, Row last) {
-                return tab ? tab->terminal().commandColors().desktopVisible(first, last) : RowColors();
+                return tab ? tab->terminal().commandColors().desktopVisible(first, last)
+                           : RowColors();
             });
         } else {
             m_view->setForegroundSource({});
@@ -445,9 +449,10 @@ void TerminalPane::reveal()
     removeHighlight();
     const std::optional<SearchMatch> match = m_search.current();
     if (m_tab && match && match->row.value < m_tab->terminal().terminal().buffer().lineCount()) {
-        m_highlight = m_tab->controller().addHighlight(match->row, match->startColumn, match->endColumn,
-                                                       TerminalSearchState::highlightColor);
-        m_view->setScrollOffset(revealOffset(match->row.value, m_view->lineHeight(), m_view->viewport()->height(),
+        m_highlight = m_tab->controller().addHighlight(
+            match->row, match->startColumn, match->endColumn, TerminalSearchState::highlightColor);
+        m_view->setScrollOffset(revealOffset(match->row.value, m_view->lineHeight(),
+                                             m_view->viewport()->height(),
                                              m_view->maximumScrollOffset()));
     }
     m_view->viewport()->update();

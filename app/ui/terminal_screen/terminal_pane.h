@@ -37,7 +37,8 @@ class TerminalPane : public QWidget {
 public:
     // keys: the preferences' extra-key list (received, not shown on the desktop pane);
     // fontSize: the preferences' font size, used while the tab has no zoom of its own.
-    TerminalPane(SessionTab* tab, QStringList keys, double fontSize, bool active, QWidget* parent = nullptr);
+    TerminalPane(SessionTab* tab, QStringList keys, double fontSize, bool active,
+                 QWidget* parent = nullptr);
     ~TerminalPane() override;
 
     SessionTab* tab() const;

@@ -1,7 +1,5 @@
 #include "ui/terminal_screen/terminal_screen.h"
 
-#include "ui/files_page/files_page.h"
-
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
 #include "ui/appearance/app_theme.h"

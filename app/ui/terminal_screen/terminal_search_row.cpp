@@ -23,7 +23,8 @@ QString css(QRgb colour)
 
 ChromeButton* rowButton(AppIcon icon, const QString& name, const QString& objectName)
 {
-    auto* button = new ChromeButton(appIcon(icon, QColor::fromRgba(appTheme().palette.text)), 22, QString());
+    auto* button =
+        new ChromeButton(appIcon(icon, QColor::fromRgba(appTheme().palette.text)), 22, QString());
     button->setCompact(true);
     button->setObjectName(objectName);
     button->setToolTip(name);
@@ -37,9 +38,12 @@ TerminalSearchRow::TerminalSearchRow(QWidget* parent)
     : QWidget(parent)
     , m_field(new QLineEdit)
     , m_counter(new QLabel)
-    , m_previous(rowButton(AppIcon::expandLess, QStringLiteral("Previous match"), QStringLiteral("searchPrevious")))
-    , m_next(rowButton(AppIcon::expandMore, QStringLiteral("Next match"), QStringLiteral("searchNext")))
-    , m_close(rowButton(AppIcon::close, QStringLiteral("Close search"), QStringLiteral("searchClose")))
+    , m_previous(rowButton(AppIcon::expandLess, QStringLiteral("Previous match"),
+                           QStringLiteral("searchPrevious")))
+    , m_next(rowButton(AppIcon::expandMore, QStringLiteral("Next match"),
+                       QStringLiteral("searchNext")))
+    , m_close(
+          rowButton(AppIcon::close, QStringLiteral("Close search"), QStringLiteral("searchClose")))
 {
     setObjectName(QStringLiteral("terminalSearch"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -53,12 +57,13 @@ TerminalSearchRow::TerminalSearchRow(QWidget* parent)
     m_field->addAction(appIcon(AppIcon::search, QColor::fromRgba(theme.palette.mutedText)),
                        QLineEdit::LeadingPosition);
     m_field->setMinimumHeight(40);
-    m_field->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 0 10px 0 4px;"
-        " selection-background-color: %4; }"
-        "QLineEdit:focus { border: 1.5px solid %5; }")
-                               .arg(css(theme.palette.fieldFill), css(theme.palette.text), css(theme.palette.divider),
-                                    css(theme.palette.textSelection), css(theme.palette.accent)));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px "
+                                          "solid %3; border-radius: 10px; padding: 0 10px 0 4px;"
+                                          " selection-background-color: %4; }"
+                                          "QLineEdit:focus { border: 1.5px solid %5; }")
+                               .arg(css(theme.palette.fieldFill), css(theme.palette.text),
+                                    css(theme.palette.divider), css(theme.palette.textSelection),
+                                    css(theme.palette.accent)));
     m_field->installEventFilter(this);
 
     m_counter->setObjectName(QStringLiteral("searchCounter"));

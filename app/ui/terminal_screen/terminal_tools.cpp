@@ -24,23 +24,26 @@ constexpr int compactSidePadding = 5;
 const std::array<TerminalToolInfo, 8>& terminalTools()
 {
     static const std::array<TerminalToolInfo, 8> tools = {{
-        {TerminalTool::selectAll, QStringLiteral("Select All"), QStringLiteral("Select all terminal text"),
-         true, AppIcon::selectAll, QStringLiteral("terminalToolSelectAll")},
-        {TerminalTool::copy, QStringLiteral("Copy"), QStringLiteral("Copy selection"), true, AppIcon::copy,
-         QStringLiteral("terminalToolCopy")},
-        {TerminalTool::paste, QStringLiteral("Paste"), QStringLiteral("Paste"), false, AppIcon::paste,
-         QStringLiteral("terminalToolPaste")},
+        {TerminalTool::selectAll, QStringLiteral("Select All"),
+         QStringLiteral("Select all terminal text"), true, AppIcon::selectAll,
+         QStringLiteral("terminalToolSelectAll")},
+        {TerminalTool::copy, QStringLiteral("Copy"), QStringLiteral("Copy selection"), true,
+         AppIcon::copy, QStringLiteral("terminalToolCopy")},
+        {TerminalTool::paste, QStringLiteral("Paste"), QStringLiteral("Paste"), false,
+         AppIcon::paste, QStringLiteral("terminalToolPaste")},
         // The clear tool's icon is the clear-layers one elsewhere; the bar shows a delete outline.
-        {TerminalTool::clear, QStringLiteral("Clear"), QStringLiteral("Clear screen (Ctrl+L)"), false,
-         AppIcon::deleteOutline, QStringLiteral("terminalToolClear")},
-        {TerminalTool::previous, QStringLiteral("Previous"), QStringLiteral("Previous command (↑)"), false,
-         AppIcon::history, QStringLiteral("terminalToolPrevious")},
-        {TerminalTool::interrupt, QStringLiteral("Interrupt"), QStringLiteral("Interrupt command (Ctrl+C)"),
-         false, AppIcon::stopCircle, QStringLiteral("terminalToolInterrupt")},
-        {TerminalTool::find, QStringLiteral("Find"), QStringLiteral("Search terminal"), true, AppIcon::search,
-         QStringLiteral("terminalToolFind")},
-        {TerminalTool::keyboard, QStringLiteral("Toggle keyboard"), QStringLiteral("Toggle keyboard"), false,
-         AppIcon::keyboard, QStringLiteral("terminalToolKeyboard")},
+        {TerminalTool::clear, QStringLiteral("Clear"), QStringLiteral("Clear screen (Ctrl+L)"),
+         false, AppIcon::deleteOutline, QStringLiteral("terminalToolClear")},
+        {TerminalTool::previous, QStringLiteral("Previous"), QStringLiteral("Previous command (↑)"),
+         false, AppIcon::history, QStringLiteral("terminalToolPrevious")},
+        {TerminalTool::interrupt, QStringLiteral("Interrupt"),
+         QStringLiteral("Interrupt command (Ctrl+C)"), false, AppIcon::stopCircle,
+         QStringLiteral("terminalToolInterrupt")},
+        {TerminalTool::find, QStringLiteral("Find"), QStringLiteral("Search terminal"), true,
+         AppIcon::search, QStringLiteral("terminalToolFind")},
+        {TerminalTool::keyboard, QStringLiteral("Toggle keyboard"),
+         QStringLiteral("Toggle keyboard"), false, AppIcon::keyboard,
+         QStringLiteral("terminalToolKeyboard")},
     }};
     return tools;
 }
@@ -51,7 +54,9 @@ const TerminalToolInfo& toolInfo(TerminalTool tool)
 }
 
 TerminalToolsBar::TerminalToolsBar(QWidget* parent)
-    : QWidget(parent), m_scroll(new QScrollArea(this)), m_row(new QWidget)
+    : QWidget(parent)
+    , m_scroll(new QScrollArea(this))
+    , m_row(new QWidget)
 {
     setObjectName(QStringLiteral("terminalTools"));
     setFixedHeight(barHeight);

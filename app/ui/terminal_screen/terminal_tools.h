@@ -7,8 +7,8 @@
 #include "ui/common/app_icons.h"
 
 #include <QList>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include <array>
 

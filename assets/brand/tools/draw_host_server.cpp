@@ -29,7 +29,8 @@ void drawUnit(QPainter& painter, const QRectF& front, int index)
 
     // A lit edge along the top of each unit separates the stacked units.
     painter.setPen(QPen(QColor(0x5A, 0x62, 0x6A), 1));
-    painter.drawLine(QPointF(front.left() + 3, front.top() + 1.5), QPointF(front.right() - 3, front.top() + 1.5));
+    painter.drawLine(QPointF(front.left() + 3, front.top() + 1.5),
+                     QPointF(front.right() - 3, front.top() + 1.5));
 
     // Status lights: the brand orange for activity, green for power.
     const qreal centreY = front.center().y();
@@ -112,11 +113,13 @@ QImage drawServer()
     painter.drawRect(QRectF(left, top, right - left, bottom - top));
     const qreal unit = (bottom - top) / 3;
     for (int index = 0; index < 3; ++index)
-        drawUnit(painter, QRectF(left + 1, top + index * unit + 1, right - left - 2, unit - 2), index);
+        drawUnit(painter, QRectF(left + 1, top + index * unit + 1, right - left - 2, unit - 2),
+                 index);
 
     // A thin orange rim on the top edge ties the art to the brand.
     painter.setPen(QPen(QColor(0xFC, 0x53, 0x25, 200), 1.2));
-    painter.drawLine(QPointF(left + depth + 1, top - depth + 0.6), QPointF(right + depth - 1, top - depth + 0.6));
+    painter.drawLine(QPointF(left + depth + 1, top - depth + 0.6),
+                     QPointF(right + depth - 1, top - depth + 0.6));
     painter.end();
     return image;
 }
@@ -140,6 +143,7 @@ int main(int argc, char* argv[])
         out.write(reinterpret_cast<const char*>(image.constScanLine(row)), width * 4);
     out.close();
     if (argc > 2)
-        image.scaled(width * 3, height * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(QString::fromLocal8Bit(argv[2]));
+        image.scaled(width * 3, height * 3, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+            .save(QString::fromLocal8Bit(argv[2]));
     return 0;
 }

@@ -222,9 +222,9 @@ TEST(ShellReplay, KeysTypedFasterThanTheEchoAreTrackedOverEveryRow)
 {
     Replay fast(QStringLiteral("fast"));
     fast.toEnd();
-    EXPECT_EQ(fast.historyTexts(), (QStringList{QStringLiteral("echo fast typing | tr a-z A-Z"),
-                                                QStringLiteral("ls -la /tmp/none 2>&1"),
-                                                QStringLiteral("exit")}));
+    EXPECT_EQ(fast.historyTexts(),
+              (QStringList{QStringLiteral("echo fast typing | tr a-z A-Z"),
+                           QStringLiteral("ls -la /tmp/none 2>&1"), QStringLiteral("exit")}));
     EXPECT_EQ(fast.screen().front(), (ScreenRow{"alice@devbox:~/src# echo fast typing | tr a-z A-Z",
                                                 "......HHHHHH........CCCC.............P.CC"}));
 
@@ -248,9 +248,10 @@ TEST(ShellReplay, KeysTypedBeforeThePromptIsBackAreTrackedAfterIt)
     // straight after them and echoed them again.
     Replay replay(QStringLiteral("typeahead"));
     replay.through("\r", 2);
-    ASSERT_EQ(replay.historyTexts(),
-              (QStringList{QStringLiteral("sleep 0.3"),
-                           QStringLiteral("printf \"%s\\n\" one two three four five six | tail -n 1")}));
+    ASSERT_EQ(
+        replay.historyTexts(),
+        (QStringList{QStringLiteral("sleep 0.3"),
+                     QStringLiteral("printf \"%s\\n\" one two three four five six | tail -n 1")}));
     const std::vector<ScreenRow> screen = replay.screen();
     ASSERT_GE(screen.size(), 5u);
     EXPECT_EQ(screen[2], (ScreenRow{"x | tail -n 1alice@devbox:~/src# printf",

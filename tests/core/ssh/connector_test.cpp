@@ -59,7 +59,8 @@ public:
         co_return passphraseAnswer;
     }
 
-    QCoro::Task<std::optional<QStringList>> challenge(Endpoint, KeyboardInteractiveRequest request) override
+    QCoro::Task<std::optional<QStringList>> challenge(Endpoint,
+                                                      KeyboardInteractiveRequest request) override
     {
         challenges.append(request);
         co_await dialogOpen();
@@ -68,8 +69,8 @@ public:
         QStringList answers;
         for (const KeyboardInteractivePrompt& prompt : request.prompts)
             answers.append(prompt.text.contains(QStringLiteral("STRESS"))
-                    ? SshdServer::oneTimeCode()
-                    : SshdServer::password(SshdServer::keyboardUser()));
+                               ? SshdServer::oneTimeCode()
+                               : SshdServer::password(SshdServer::keyboardUser()));
         co_return answers;
     }
 
@@ -100,16 +101,23 @@ private:
 
 struct Fixture {
     explicit Fixture(QString serverSettings = {})
-        : server(std::move(serverSettings)), store(std::make_shared<MemorySecureStore>()), vault(store), trust(vault),
-          connector(trust, vault)
+        : server(std::move(serverSettings))
+        , store(std::make_shared<MemorySecureStore>())
+        , vault(store)
+        , trust(vault)
+        , connector(trust, vault)
     {}
 
-    Endpoint endpoint(const QString& user) const { return Endpoint(user, SshdServer::host(), server.port()); }
+    Endpoint endpoint(const QString& user) const
+    {
+        return Endpoint(user, SshdServer::host(), server.port());
+    }
 
     QCoro::Task<VerifiedConnection> connect(const QString& user, Identities identities = {})
     {
         attempt = std::make_shared<ConnectAttempt>();
-        return connector.connect(endpoint(user), preferences, prompts, attempt, std::move(identities));
+        return connector.connect(endpoint(user), preferences, prompts, attempt,
+                                 std::move(identities));
     }
 
     // The failure the connection ended with.
@@ -123,7 +131,10 @@ struct Fixture {
         return nullptr;
     }
 
-    QString passwordKey(const QString& user) const { return endpoint(user).passwordId(server.hostKeyFingerprint()); }
+    QString passwordKey(const QString& user) const
+    {
+        return endpoint(user).passwordId(server.hostKeyFingerprint());
+    }
 
     SshdServer server;
     std::shared_ptr<MemorySecureStore> store;
@@ -135,8 +146,7 @@ struct Fixture {
     std::shared_ptr<ConnectAttempt> attempt;
 };
 
-template <typename Kind>
-bool is(const std::exception_ptr& failure)
+template <typename Kind> bool is(const std::exception_ptr& failure)
 {
     try {
         if (failure)
@@ -154,8 +164,8 @@ bool serverSawTheClientLeave(const SshdServer& server)
     QDeadlineTimer deadline(5000);
     do {
         const QString log = server.log();
-        if (log.contains(QStringLiteral("Received disconnect from 127.0.0.1"))
-            || log.contains(QStringLiteral("Connection closed by 127.0.0.1")))
+        if (log.contains(QStringLiteral("Received disconnect from 127.0.0.1")) ||
+            log.contains(QStringLiteral("Connection closed by 127.0.0.1")))
             return true;
         QThread::msleep(5);
     } while (!deadline.hasExpired());
@@ -182,11 +192,14 @@ TEST(Connector, AsksTrustOnceAndThenNeverAgain)
     const VerifiedConnection first = await(f.connect(SshdServer::passwordUser()));
     const VerifiedConnection second = await(f.connect(SshdServer::passwordUser()));
 
-    EXPECT_EQ(f.prompts.trusted, QStringList{QStringLiteral("ssh-ed25519 ") + f.server.hostKeyFingerprint()});
+    EXPECT_EQ(f.prompts.trusted,
+              QStringList{QStringLiteral("ssh-ed25519 ") + f.server.hostKeyFingerprint()});
     EXPECT_EQ(first.fingerprint, f.server.hostKeyFingerprint());
     EXPECT_EQ(second.fingerprint, f.server.hostKeyFingerprint());
     EXPECT_TRUE(first.client && !first.client->isClosed());
-    EXPECT_TRUE(f.store->value(storeKeys::trustedHosts).value_or(QString()).contains(f.server.hostKeyFingerprint()));
+    EXPECT_TRUE(f.store->value(storeKeys::trustedHosts)
+                    .value_or(QString())
+                    .contains(f.server.hostKeyFingerprint()));
 }
 
 TEST(Connector, TrustQuestionNamesTheNegotiatedHostKeyAlgorithm)
@@ -198,15 +211,19 @@ TEST(Connector, TrustQuestionNamesTheNegotiatedHostKeyAlgorithm)
     QTemporaryDir keys;
     const QString rsaKey = keys.filePath(QStringLiteral("host_rsa"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("ssh-keygen"),
-                                {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("rsa"), QStringLiteral("-b"),
-                                 QStringLiteral("2048"), QStringLiteral("-N"), QString(), QStringLiteral("-f"), rsaKey}),
+                                {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("rsa"),
+                                 QStringLiteral("-b"), QStringLiteral("2048"), QStringLiteral("-N"),
+                                 QString(), QStringLiteral("-f"), rsaKey}),
               0);
     QProcess fingerprint;
-    fingerprint.start(QStringLiteral("ssh-keygen"), {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"),
-                                                      QStringLiteral("-f"), rsaKey + QStringLiteral(".pub")});
+    fingerprint.start(QStringLiteral("ssh-keygen"),
+                      {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"),
+                       QStringLiteral("-f"), rsaKey + QStringLiteral(".pub")});
     ASSERT_TRUE(fingerprint.waitForFinished());
-    const QString rsaFingerprint = QString::fromLatin1(fingerprint.readAllStandardOutput()).section(u' ', 1, 1);
-    Fixture f(QStringLiteral("HostKey %1\nHostKeyAlgorithms rsa-sha2-512,rsa-sha2-256\n").arg(rsaKey));
+    const QString rsaFingerprint =
+        QString::fromLatin1(fingerprint.readAllStandardOutput()).section(u' ', 1, 1);
+    Fixture f(
+        QStringLiteral("HostKey %1\nHostKeyAlgorithms rsa-sha2-512,rsa-sha2-256\n").arg(rsaKey));
     f.prompts.passwords = {typed(pwSecret())};
 
     const VerifiedConnection connection = await(f.connect(SshdServer::passwordUser()));
@@ -335,7 +352,8 @@ TEST(Connector, KeyboardInteractiveAsksEachRoundWithPromptsOnly)
     EXPECT_EQ(f.prompts.challenges[0].prompts.value(0).text, QStringLiteral("Password: "));
     EXPECT_EQ(f.prompts.challenges[1].prompts.value(0).text, QStringLiteral("STRESS Password: "));
     // OpenSSH ends a PAM conversation with a round without prompts; it was answered unseen.
-    EXPECT_TRUE(f.server.waitForLog(QStringLiteral("Accepted keyboard-interactive/pam for mirun-kbd")));
+    EXPECT_TRUE(
+        f.server.waitForLog(QStringLiteral("Accepted keyboard-interactive/pam for mirun-kbd")));
     EXPECT_TRUE(f.prompts.passwordAsked.isEmpty());
 }
 
@@ -349,11 +367,13 @@ TEST(Connector, DismissingADialogEndsTheAttemptAtOnce)
     };
     const QList<Case> cases{
         {"trust", SshdServer::passwordUser(), [](ScriptedPrompts& p) { p.trustAnswer = false; },
-            QStringLiteral("Server trust declined")},
-        {"password", SshdServer::passwordUser(), [](ScriptedPrompts& p) { p.passwords = {std::nullopt}; },
-            QStringLiteral("Connection cancelled")},
-        {"challenge", SshdServer::keyboardUser(), [](ScriptedPrompts& p) { p.answerChallenges = false; },
-            QStringLiteral("Connection cancelled")},
+         QStringLiteral("Server trust declined")},
+        {"password", SshdServer::passwordUser(),
+         [](ScriptedPrompts& p) { p.passwords = {std::nullopt}; },
+         QStringLiteral("Connection cancelled")},
+        {"challenge", SshdServer::keyboardUser(),
+         [](ScriptedPrompts& p) { p.answerChallenges = false; },
+         QStringLiteral("Connection cancelled")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,7 +405,8 @@ TEST(Connector, TimeSpentInADialogIsNotCounted)
 
 TEST(Connector, UnreachableAndSilentServersEndAsUnreachable)
 {
-    const QString unreachable = QStringLiteral("Server unreachable. Check the address, port and network.");
+    const QString unreachable =
+        QStringLiteral("Server unreachable. Check the address, port and network.");
     Fixture refused;
     refused.server.stop();
     Fixture silent;
@@ -431,7 +452,8 @@ TEST(Connector, AllMethodsRejectedIsAnAuthenticationFailure)
     const std::exception_ptr failure = f.failureOf(SshdServer::keyUser());
 
     EXPECT_TRUE(is<AuthenticationFailed>(failure));
-    EXPECT_EQ(connectionBannerText(failure), QStringLiteral("Authentication failed. Check the account, key or password."));
+    EXPECT_EQ(connectionBannerText(failure),
+              QStringLiteral("Authentication failed. Check the account, key or password."));
 }
 
 namespace {
@@ -446,15 +468,16 @@ GeneratedKey generateKey(const QTemporaryDir& dir, const QString& passphrase)
     const QString path = dir.filePath(QStringLiteral("id"));
     QFile::remove(path);
     QFile::remove(path + QStringLiteral(".pub"));
-    QProcess::execute(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"),
-        QStringLiteral("ed25519"), QStringLiteral("-N"), passphrase, QStringLiteral("-f"), path});
+    QProcess::execute(QStringLiteral("ssh-keygen"),
+                      {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                       QStringLiteral("-N"), passphrase, QStringLiteral("-f"), path});
     QFile privateKey(path);
     QFile publicKey(path + QStringLiteral(".pub"));
     privateKey.open(QIODevice::ReadOnly);
     publicKey.open(QIODevice::ReadOnly);
     return {KeyInfo{QStringLiteral("00112233aabbccdd"), QStringLiteral("Deploy key"),
-                QString::fromUtf8(publicKey.readAll()).trimmed(), !passphrase.isEmpty()},
-        QString::fromUtf8(privateKey.readAll())};
+                    QString::fromUtf8(publicKey.readAll()).trimmed(), !passphrase.isEmpty()},
+            QString::fromUtf8(privateKey.readAll())};
 }
 
 } // namespace
@@ -478,14 +501,18 @@ TEST(Connector, EncryptedKeyAsksItsPassphraseBeforeConnecting)
         }
         return nullptr;
     }();
-    const bool contactedBeforeRightAnswer = f.server.log().contains(QStringLiteral("Connection from"));
+    const bool contactedBeforeRightAnswer =
+        f.server.log().contains(QStringLiteral("Connection from"));
     f.prompts.passphraseAnswer = QStringLiteral("correct horse");
-    const Identities identities = await(prepareIdentities(key.info.id, {key.info}, f.vault, f.prompts, attempt));
+    const Identities identities =
+        await(prepareIdentities(key.info.id, {key.info}, f.vault, f.prompts, attempt));
     const VerifiedConnection connection = await(f.connect(SshdServer::keyUser(), identities));
 
-    EXPECT_EQ(connectionBannerText(wrong), QStringLiteral("Could not unlock the selected key. Check the key and passphrase."));
+    EXPECT_EQ(connectionBannerText(wrong),
+              QStringLiteral("Could not unlock the selected key. Check the key and passphrase."));
     EXPECT_FALSE(contactedBeforeRightAnswer);
-    EXPECT_EQ(f.prompts.passphraseAsked, (QStringList{QStringLiteral("Deploy key"), QStringLiteral("Deploy key")}));
+    EXPECT_EQ(f.prompts.passphraseAsked,
+              (QStringList{QStringLiteral("Deploy key"), QStringLiteral("Deploy key")}));
     EXPECT_TRUE(f.server.waitForLog(QStringLiteral("Accepted publickey for mirun-key")));
 }
 
@@ -511,15 +538,20 @@ TEST(Connector, IdentityPreparationFailures)
         return nullptr;
     };
 
-    const Identities none = await(prepareIdentities(QString(), {plain.info}, f.vault, f.prompts, attempt));
-    const Identities decoded = await(prepareIdentities(plain.info.id, {plain.info}, f.vault, f.prompts, attempt));
+    const Identities none =
+        await(prepareIdentities(QString(), {plain.info}, f.vault, f.prompts, attempt));
+    const Identities decoded =
+        await(prepareIdentities(plain.info.id, {plain.info}, f.vault, f.prompts, attempt));
 
     EXPECT_TRUE(none.isEmpty());
     EXPECT_EQ(decoded.size(), 1);
     EXPECT_TRUE(is<IdentityUnavailable>(failureOf(plain.info.id, {})));
     EXPECT_TRUE(is<IdentityUnavailable>(failureOf(missingText.id, {missingText})));
     EXPECT_TRUE(is<ConnectionCancelled>(failureOf(encrypted.id, {encrypted})));
-    f.store->set(storeKeys::identity(plain.info.id), QStringLiteral("-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n"));
+    f.store->set(
+        storeKeys::identity(plain.info.id),
+        QStringLiteral(
+            "-----BEGIN OPENSSH PRIVATE KEY-----\nAAAA\n-----END OPENSSH PRIVATE KEY-----\n"));
     EXPECT_TRUE(is<IdentityUnavailable>(failureOf(plain.info.id, {plain.info})));
     // A secure store that cannot be read is the key's failure, with the key's banner text.
     f.store->hooks().failNext(StoreOperation::read, QStringLiteral("keyring locked"));

@@ -2,12 +2,12 @@
 #include "core/ssh/identity.h"
 #include "core/ssh/ssh_connection.h"
 #include "core/ssh/ssh_worker_link.h"
-#include "support/qt_printers.h"
-#include "support/sshd/sshd_server.h"
 #include "support/await.h"
-
 #include "support/local_programs.h"
+#include "support/qt_printers.h"
 #include "support/sleep.h"
+#include "support/sshd/sshd_server.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -32,8 +32,8 @@ QCoro::Task<> authenticatedWithPassword(SshConnection& connection)
 {
     co_await connection.openSocket();
     co_await connection.negotiate();
-    const AuthOutcome outcome
-        = co_await connection.authenticateWithPassword(SshdServer::password(SshdServer::passwordUser()));
+    const AuthOutcome outcome = co_await connection.authenticateWithPassword(
+        SshdServer::password(SshdServer::passwordUser()));
     if (outcome.kind != AuthOutcome::Kind::success)
         throw AuthenticationFailed(QStringLiteral("password refused"));
 }
@@ -43,7 +43,8 @@ QCoro::Task<QByteArray> outputUntil(SshChannel& channel, QByteArray text, int ti
 {
     QByteArray seen;
     QDeadlineTimer deadline(timeoutMs);
-    auto connection = QObject::connect(&channel, &SshChannel::output, [&seen](const QByteArray& bytes) { seen += bytes; });
+    auto connection = QObject::connect(&channel, &SshChannel::output,
+                                       [&seen](const QByteArray& bytes) { seen += bytes; });
     while (!seen.contains(text) && !deadline.hasExpired() && !channel.isDone())
         co_await mirun::testing::sleepFor(std::chrono::milliseconds(10));
     QObject::disconnect(connection);
@@ -104,8 +105,8 @@ TEST(SshConnection, KeyboardInteractiveRoundsIncludeOneWithoutPrompts)
         QStringList answers;
         for (const KeyboardInteractivePrompt& prompt : outcome.request.prompts)
             answers.append(prompt.text.contains(QStringLiteral("STRESS"))
-                    ? SshdServer::oneTimeCode()
-                    : SshdServer::password(SshdServer::keyboardUser()));
+                               ? SshdServer::oneTimeCode()
+                               : SshdServer::password(SshdServer::keyboardUser()));
         outcome = await(connection.continueKeyboardInteractive(answers));
     }
 
@@ -124,14 +125,16 @@ TEST(SshConnection, AuthenticatesWithDecodedKey)
     SshdServer server;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("id"));
-    QProcess::execute(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"),
-        QStringLiteral("ed25519"), QStringLiteral("-N"), QString(), QStringLiteral("-f"), path});
+    QProcess::execute(QStringLiteral("ssh-keygen"),
+                      {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                       QStringLiteral("-N"), QString(), QStringLiteral("-f"), path});
     QFile privateKey(path);
     QFile publicKey(path + QStringLiteral(".pub"));
     privateKey.open(QIODevice::ReadOnly);
     publicKey.open(QIODevice::ReadOnly);
     server.authorizeKey(SshdServer::keyUser(), QString::fromUtf8(publicKey.readAll()));
-    const Identities identities = decodeIdentity(QString::fromUtf8(privateKey.readAll()), std::nullopt);
+    const Identities identities =
+        decodeIdentity(QString::fromUtf8(privateKey.readAll()), std::nullopt);
     ASSERT_EQ(identities.size(), 1);
     SshConnection connection(targetOf(server, SshdServer::keyUser()));
     await(connection.openSocket());
@@ -184,8 +187,8 @@ TEST(SshConnection, OutputAPacedListenerHasNotTakenYetHoldsReadingBack)
     SshdServer server;
     SshConnection connection(targetOf(server, SshdServer::passwordUser()));
     await(authenticatedWithPassword(connection));
-    std::unique_ptr<SshChannel> channel
-        = await(connection.openTerminal(PtySize{80, 24}, "stty raw -echo; seq 1 3000000"));
+    std::unique_ptr<SshChannel> channel =
+        await(connection.openTerminal(PtySize{80, 24}, "stty raw -echo; seq 1 3000000"));
     channel->setPacedByListener(true);
     qint64 received = 0;
     qint64 taken = 0;
@@ -220,9 +223,10 @@ TEST(SshConnection, LargeOutputArrivesWholeAndInOrder)
     await(authenticatedWithPassword(connection));
     QByteArray received;
 
-    std::unique_ptr<SshChannel> channel
-        = await(connection.openTerminal(PtySize{80, 24}, "stty raw -echo; seq 1 200000"));
-    QObject::connect(channel.get(), &SshChannel::output, [&received](const QByteArray& bytes) { received += bytes; });
+    std::unique_ptr<SshChannel> channel =
+        await(connection.openTerminal(PtySize{80, 24}, "stty raw -echo; seq 1 200000"));
+    QObject::connect(channel.get(), &SshChannel::output,
+                     [&received](const QByteArray& bytes) { received += bytes; });
     waitUntilDone(*channel, 30000);
 
     QByteArray expected;
@@ -246,8 +250,8 @@ TEST(SshConnection, SendsKeepalivesOnlyWhenAnIntervalIsSet)
     QTest::qWait(2500);
     const int afterSilent = server.log().count(keepalive);
     await(authenticatedWithPassword(chatty));
-    const bool chattySent
-        = QTest::qWaitFor([&] { return server.log().count(keepalive) >= 3; }, 30000);
+    const bool chattySent =
+        QTest::qWaitFor([&] { return server.log().count(keepalive) >= 3; }, 30000);
 
     EXPECT_EQ(before, 0);
     EXPECT_EQ(afterSilent, 0);

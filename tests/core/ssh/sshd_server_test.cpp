@@ -20,14 +20,15 @@ struct SshRun {
 // Runs OpenSSH's client against the fixture; prompts are answered by an askpass script that
 // records them and answers the one-time code prompt with `code`, every other with `password`.
 SshRun runSsh(const SshdServer& server, const QString& user, const QString& password,
-    const QStringList& extra = {}, const QString& code = SshdServer::oneTimeCode())
+              const QStringList& extra = {}, const QString& code = SshdServer::oneTimeCode())
 {
     QTemporaryDir dir;
     const QString askpass = dir.filePath(QStringLiteral("askpass"));
     QFile script(askpass);
     script.open(QIODevice::WriteOnly);
     script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$PROMPTS\"\n"
-                 "case \"$1\" in *STRESS*) printf '%s\\n' \"$CODE\";; *) printf '%s\\n' \"$ANSWER\";; esac\n");
+                 "case \"$1\" in *STRESS*) printf '%s\\n' \"$CODE\";; *) printf '%s\\n' "
+                 "\"$ANSWER\";; esac\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -40,18 +41,21 @@ SshRun runSsh(const SshdServer& server, const QString& user, const QString& pass
     QProcess ssh;
     ssh.setProcessEnvironment(environment);
     ssh.setStandardInputFile(QProcess::nullDevice());
-    ssh.start(QStringLiteral("ssh"),
+    ssh.start(
+        QStringLiteral("ssh"),
         QStringList{QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
-            QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"),
-            QStringLiteral("UserKnownHostsFile=/dev/null"), QStringLiteral("-o"),
-            QStringLiteral("NumberOfPasswordPrompts=1"), QStringLiteral("-o"), QStringLiteral("ConnectTimeout=2"),
-            QStringLiteral("-p"), QString::number(server.port())}
-            + extra + QStringList{user + QStringLiteral("@127.0.0.1"), QStringLiteral("echo fixture-ok")});
+                    QStringLiteral("StrictHostKeyChecking=no"), QStringLiteral("-o"),
+                    QStringLiteral("UserKnownHostsFile=/dev/null"), QStringLiteral("-o"),
+                    QStringLiteral("NumberOfPasswordPrompts=1"), QStringLiteral("-o"),
+                    QStringLiteral("ConnectTimeout=2"), QStringLiteral("-p"),
+                    QString::number(server.port())} +
+            extra +
+            QStringList{user + QStringLiteral("@127.0.0.1"), QStringLiteral("echo fixture-ok")});
     ssh.waitForFinished(20000);
     QFile prompts(dir.filePath(QStringLiteral("prompts")));
     prompts.open(QIODevice::ReadOnly);
     return {ssh.exitCode(), QString::fromUtf8(ssh.readAllStandardOutput()).trimmed(),
-        QString::fromUtf8(prompts.readAll())};
+            QString::fromUtf8(prompts.readAll())};
 }
 
 } // namespace
@@ -64,11 +68,14 @@ TEST(SshdServer, AcceptsEachAccountWithItsMethodOnly)
     const QString kbd = SshdServer::password(SshdServer::keyboardUser());
 
     const SshRun password = runSsh(server, SshdServer::passwordUser(), pw);
-    const SshRun wrongPassword = runSsh(server, SshdServer::passwordUser(), pw + QStringLiteral("x"));
+    const SshRun wrongPassword =
+        runSsh(server, SshdServer::passwordUser(), pw + QStringLiteral("x"));
     const SshRun keyboard = runSsh(server, SshdServer::keyboardUser(), kbd);
-    const SshRun wrongCode = runSsh(server, SshdServer::keyboardUser(), kbd, {}, QStringLiteral("1"));
-    const SshRun keyboardWithPassword = runSsh(server, SshdServer::keyboardUser(), kbd,
-        {QStringLiteral("-o"), QStringLiteral("PreferredAuthentications=password")});
+    const SshRun wrongCode =
+        runSsh(server, SshdServer::keyboardUser(), kbd, {}, QStringLiteral("1"));
+    const SshRun keyboardWithPassword =
+        runSsh(server, SshdServer::keyboardUser(), kbd,
+               {QStringLiteral("-o"), QStringLiteral("PreferredAuthentications=password")});
 
     EXPECT_EQ(password.output, QStringLiteral("fixture-ok"));
     EXPECT_NE(wrongPassword.exitCode, 0);
@@ -88,10 +95,11 @@ TEST(SshdServer, AcceptsAuthorizedKeysOnly)
     QTemporaryDir dir;
     const QString key = dir.filePath(QStringLiteral("id"));
     QProcess::execute(QStringLiteral("ssh-keygen"),
-        {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
-            QStringLiteral("-f"), key});
+                      {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+                       QStringLiteral("-N"), QString(), QStringLiteral("-f"), key});
     const QStringList identity{QStringLiteral("-o"), QStringLiteral("IdentitiesOnly=yes"),
-        QStringLiteral("-o"), QStringLiteral("BatchMode=yes"), QStringLiteral("-i"), key};
+                               QStringLiteral("-o"), QStringLiteral("BatchMode=yes"),
+                               QStringLiteral("-i"), key};
 
     const SshRun before = runSsh(server, SshdServer::keyUser(), QString(), identity);
     QFile publicKey(key + QStringLiteral(".pub"));
@@ -109,9 +117,12 @@ TEST(SshdServer, PresentsItsHostKeyAndChangesItOnRestart)
     SshdServer server;
     auto scanned = [&server] {
         QProcess scan;
-        scan.start(QStringLiteral("bash"), {QStringLiteral("-c"),
-            QStringLiteral("ssh-keyscan -t ed25519 -p %1 127.0.0.1 2>/dev/null | ssh-keygen -lf - -E sha256")
-                .arg(server.port())});
+        scan.start(
+            QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "ssh-keyscan -t ed25519 -p %1 127.0.0.1 2>/dev/null | ssh-keygen -lf - -E sha256")
+                 .arg(server.port())});
         scan.waitForFinished(10000);
         return QString::fromUtf8(scan.readAllStandardOutput());
     };

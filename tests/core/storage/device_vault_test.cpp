@@ -41,7 +41,7 @@ TEST(DeviceVault, CopiesReachTheSameStore)
     const DeviceVault copy = f.vault;
 
     await(copy.write(storeKeys::identity(QStringLiteral("0123456789abcdef")),
-                              QStringLiteral("key text")));
+                     QStringLiteral("key text")));
 
     EXPECT_EQ(await(f.vault.read(QStringLiteral("identity.0123456789abcdef"))),
               QStringLiteral("key text"));

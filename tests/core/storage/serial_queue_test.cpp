@@ -1,14 +1,13 @@
-#include "core/storage/serial_queue.h"
 #include "core/failure.h"
+#include "core/storage/serial_queue.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
-
 #include "support/sleep.h"
+
 #include <QStringList>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 
 using namespace mirun;
 using mirun::testing::await;

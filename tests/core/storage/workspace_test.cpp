@@ -68,9 +68,12 @@ TEST_F(WorkspaceTest, LockIsOffOnlyWhenNothingIsStored)
         std::optional<QString> stored;
         bool enabled;
     } cases[] = {
-        {std::nullopt, false},           {QStringLiteral("on"), true},
-        {QStringLiteral("off"), true},   {QStringLiteral("ON"), true},
-        {QStringLiteral(""), true},      {QStringLiteral("true"), true},
+        {std::nullopt, false},
+        {QStringLiteral("on"), true},
+        {QStringLiteral("off"), true},
+        {QStringLiteral("ON"), true},
+        {QStringLiteral(""), true},
+        {QStringLiteral("true"), true},
         {QStringLiteral("\x01garbage"), true},
     };
 
@@ -234,8 +237,9 @@ TEST_F(WorkspaceTest, RefusedLastWriteTakesMemoryBackToWhatIsStored)
     preferences->refuseWrites(true);
 
     workspace->preferences().keepalive = 5;
-    EXPECT_TRUE(failsWith<mirun::PreferencesSaveFailed>(
-        [&] { await(workspace->saveHost(host("b"))); }, QStringLiteral("Preferences failed to save")));
+    EXPECT_TRUE(
+        failsWith<mirun::PreferencesSaveFailed>([&] { await(workspace->saveHost(host("b"))); },
+                                                QStringLiteral("Preferences failed to save")));
 
     // Listeners hear of the change and of its undoing: nothing unsaved is left on screen.
     EXPECT_EQ(notices, 2);

@@ -2,9 +2,8 @@
 // the buffer.
 
 #include "core/terminal/terminal.h"
-#include "terminal_test_support.h"
-
 #include "support/qt_printers.h"
+#include "terminal_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +139,8 @@ TEST(Anchor, DetachesOnTheScreenOnFullResetWhileTheScrollbackStays)
     Anchor inScrollback = buffer.createAnchor(Row{1}, Column{0});
     Anchor onScreen = buffer.createAnchor(buffer.toRow(ScreenRow{0}), Column{0});
 
-    feed(terminal, "\x1b" "c");
+    feed(terminal, "\x1b"
+                   "c");
 
     EXPECT_FALSE(onScreen.attached());
     ASSERT_TRUE(inScrollback.attached());

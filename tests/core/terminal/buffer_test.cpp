@@ -2,9 +2,8 @@
 // that scrollback lines are kept in.
 
 #include "core/terminal/terminal.h"
-#include "terminal_test_support.h"
-
 #include "support/qt_printers.h"
+#include "terminal_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +53,14 @@ TEST(Sgr, SetsColoursAndAttributes)
         {"\x1b[38;2;10;20;30m", CellColor::rgb(10, 20, 30), {}, 0},
         {"\x1b[38:2::10:20:30m", CellColor::rgb(10, 20, 30), {}, 0},
         {"\x1b[38:2:10:20:30;48:5:3m", CellColor::rgb(10, 20, 30), CellColor::indexed(3), 0},
-        {"\x1b[1;2;3;4;5;7;8;9;53m", {}, {},
-            CellAttributes(CellAttribute::bold | CellAttribute::faint) | quint16(CellAttribute::italic)
-                | quint16(CellAttribute::underline) | quint16(CellAttribute::blink)
-                | quint16(CellAttribute::inverse) | quint16(CellAttribute::invisible)
-                | quint16(CellAttribute::strikethrough) | quint16(CellAttribute::overline)},
+        {"\x1b[1;2;3;4;5;7;8;9;53m",
+         {},
+         {},
+         CellAttributes(CellAttribute::bold | CellAttribute::faint) |
+             quint16(CellAttribute::italic) | quint16(CellAttribute::underline) |
+             quint16(CellAttribute::blink) | quint16(CellAttribute::inverse) |
+             quint16(CellAttribute::invisible) | quint16(CellAttribute::strikethrough) |
+             quint16(CellAttribute::overline)},
         {"\x1b[1;31;44m\x1b[22;39m", {}, CellColor::named(4), 0},
         {"\x1b[4:2m", {}, {}, quint16(CellAttribute::doubleUnderline)},
         {"\x1b[4m\x1b[4:0m", {}, {}, 0},
@@ -101,7 +103,8 @@ TEST(Buffer, ScrollbackLinesReadTheSameCellsAsOnTheScreen)
     // Colours of every kind, attributes, a wide character, a combining mark, an erased stretch
     // with a background, and a line of plain ASCII.
     const QByteArray content = "\x1b[1;31mred\x1b[0m \x1b[38;5;100;48;2;1;2;3mmix\x1b[0m"
-                               "\xe4\xb8\xad" "e\xcc\x81\x1b[7m!\x1b[44m\x1b[K\x1b[0m\r\n"
+                               "\xe4\xb8\xad"
+                               "e\xcc\x81\x1b[7m!\x1b[44m\x1b[K\x1b[0m\r\n"
                                "plain ascii line\r\n"
                                "\x1b[4munder\x1b[24m \xf0\x9f\x98\x80 end";
     Terminal terminal(30, 3);

@@ -2,12 +2,10 @@
 // characters.
 
 #include "core/terminal/terminal.h"
+#include "support/qt_printers.h"
 #include "terminal_test_support.h"
 
-#include "support/qt_printers.h"
-
 #include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,7 +61,8 @@ TEST(Reflow, WiderWidthJoinsWrappedRowsAgain)
 TEST(Reflow, AWideCharacterThatNoLongerFitsMovesToTheNextRow)
 {
     Terminal terminal(10, 3);
-    terminal.write("ab\xe4\xb8\xad\xe6\x96\x87" "cd");
+    terminal.write("ab\xe4\xb8\xad\xe6\x96\x87"
+                   "cd");
 
     terminal.resize(3, 3);
 
@@ -79,10 +78,11 @@ TEST(Reflow, RewrapsLinesAlreadyInTheScrollback)
 
     terminal.resize(16, 2);
 
-    EXPECT_EQ(test::allRows(terminal.mainBuffer()), QStringList({"0123456789ABCDEF", "one", "two", "three"}));
+    EXPECT_EQ(test::allRows(terminal.mainBuffer()),
+              QStringList({"0123456789ABCDEF", "one", "two", "three"}));
     terminal.resize(5, 2);
     EXPECT_EQ(test::allRows(terminal.mainBuffer()),
-        QStringList({"01234", "56789", "ABCDE", "F", "one", "two", "three"}));
+              QStringList({"01234", "56789", "ABCDE", "F", "one", "two", "three"}));
 }
 
 TEST(Reflow, TheAlternateScreenIsCutNotRewrapped)
@@ -114,20 +114,45 @@ std::ostream& operator<<(std::ostream& out, const EdgeCase& edge)
 }
 
 const EdgeCase edgeCases[] = {
-    {"wide character to one column and back", 80, "\xe4\xb8\xad", {1, 80},
-        {{"中", "", "", ""}, {"中", "", "", ""}}},
-    {"text with wide characters to one column and back", 10, "a\xe4\xb8\xad" "b\xe6\x96\x87", {1, 10},
-        {{"a", "中", "b", "文", "", "", ""}, {"a中b文", "", "", ""}}},
-    {"wide character at the last of two columns", 10, "a\xe4\xb8\xad" "b", {2, 10},
-        {{"a", "中", "b", "", "", ""}, {"a中b", "", "", ""}}},
-    {"wide character exactly filling the last two columns", 10, "ab\xe4\xb8\xad" "c", {4, 10},
-        {{"ab中", "c", "", "", ""}, {"ab中c", "", "", ""}}},
-    {"wide characters through one and two columns", 6, "\xe4\xb8\xad\xe6\x96\x87", {2, 1, 6},
-        {{"中", "文", "", "", ""}, {"中", "文", "", "", ""}, {"中文", "", "", ""}}},
-    {"combining marks at column 0 after re-wrapping", 6, "ae\xcc\x81" "o\xcc\x88", {1, 6},
-        {{"a", "e\xcc\x81", "o\xcc\x88", "", "", ""}, {"ae\xcc\x81o\xcc\x88", "", "", ""}}},
-    {"combining mark on a wide character at one column", 6, "\xe4\xb8\xad\xcc\x81x", {1, 6},
-        {{"中\xcc\x81", "x", "", "", ""}, {"中\xcc\x81x", "", "", ""}}},
+    {"wide character to one column and back",
+     80,
+     "\xe4\xb8\xad",
+     {1, 80},
+     {{"中", "", "", ""}, {"中", "", "", ""}}},
+    {"text with wide characters to one column and back",
+     10,
+     "a\xe4\xb8\xad"
+     "b\xe6\x96\x87",
+     {1, 10},
+     {{"a", "中", "b", "文", "", "", ""}, {"a中b文", "", "", ""}}},
+    {"wide character at the last of two columns",
+     10,
+     "a\xe4\xb8\xad"
+     "b",
+     {2, 10},
+     {{"a", "中", "b", "", "", ""}, {"a中b", "", "", ""}}},
+    {"wide character exactly filling the last two columns",
+     10,
+     "ab\xe4\xb8\xad"
+     "c",
+     {4, 10},
+     {{"ab中", "c", "", "", ""}, {"ab中c", "", "", ""}}},
+    {"wide characters through one and two columns",
+     6,
+     "\xe4\xb8\xad\xe6\x96\x87",
+     {2, 1, 6},
+     {{"中", "文", "", "", ""}, {"中", "文", "", "", ""}, {"中文", "", "", ""}}},
+    {"combining marks at column 0 after re-wrapping",
+     6,
+     "ae\xcc\x81"
+     "o\xcc\x88",
+     {1, 6},
+     {{"a", "e\xcc\x81", "o\xcc\x88", "", "", ""}, {"ae\xcc\x81o\xcc\x88", "", "", ""}}},
+    {"combining mark on a wide character at one column",
+     6,
+     "\xe4\xb8\xad\xcc\x81x",
+     {1, 6},
+     {{"中\xcc\x81", "x", "", "", ""}, {"中\xcc\x81x", "", "", ""}}},
 };
 
 class ReflowEdge : public ::testing::TestWithParam<EdgeCase> {};
@@ -142,7 +167,8 @@ TEST_P(ReflowEdge, KeepsEveryCharacterAndCellsWithinTheRow)
         terminal.resize(edge.widths[step], 4);
 
         const Buffer& buffer = terminal.mainBuffer();
-        EXPECT_EQ(test::allRows(buffer), edge.rows[step]) << "after resizing to " << edge.widths[step];
+        EXPECT_EQ(test::allRows(buffer), edge.rows[step])
+            << "after resizing to " << edge.widths[step];
         for (int row = 0; row < buffer.lineCount(); ++row) {
             const Line& line = buffer.line(Row{row});
             EXPECT_LE(line.length(), edge.widths[step]);
@@ -165,12 +191,12 @@ TEST_P(ReflowEdge, KeepsEveryCharacterAndCellsWithinTheRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ReflowEdge, ::testing::ValuesIn(edgeCases),
-    [](const ::testing::TestParamInfo<EdgeCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST(Reflow, AWideCharacterInTheScrollbackSurvivesOneColumn)
 {

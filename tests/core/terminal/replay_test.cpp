@@ -3,10 +3,9 @@
 // text, colours, attributes and cursor.
 
 #include "core/terminal/terminal.h"
-#include "terminal_test_support.h"
-
 #include "support/local_programs.h"
 #include "support/qt_printers.h"
+#include "terminal_test_support.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,9 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 
 using namespace mirun;
 
@@ -53,8 +51,8 @@ public:
             script += QStringLiteral("cat '%1'; tmux wait-for -S done%2; ").arg(parts[i]).arg(i);
         }
         script += QStringLiteral("sleep 600");
-        run({"new-session", "-d", "-x", QString::number(columns), "-y", QString::number(rows),
-            "-s", "replay", script});
+        run({"new-session", "-d", "-x", QString::number(columns), "-y", QString::number(rows), "-s",
+             "replay", script});
     }
     ~TmuxPane() { run({"kill-server"}); }
 
@@ -75,7 +73,7 @@ public:
     void resize(int columns, int rows)
     {
         run({"resize-window", "-t", "replay", "-x", QString::number(columns), "-y",
-            QString::number(rows)});
+             QString::number(rows)});
     }
     QString capture(bool colours)
     {
@@ -84,7 +82,10 @@ public:
             args << "-e";
         return QString::fromUtf8(run(args));
     }
-    QString format(const QString& format) { return QString::fromUtf8(run({"display-message", "-p", "-t", "replay", format})).trimmed(); }
+    QString format(const QString& format)
+    {
+        return QString::fromUtf8(run({"display-message", "-p", "-t", "replay", format})).trimmed();
+    }
 
 private:
     QByteArray run(QStringList args)
@@ -148,9 +149,9 @@ void expectSameScreen(Terminal& ours, TmuxPane& tmux, const std::string& where)
             const Cell a = mine.cell(Column{column});
             const Cell b = other.cell(Column{column});
             const bool blank = b.codePoint == 0 || b.codePoint == U' ';
-            const bool same = normalised(a.background) == normalised(b.background)
-                && (blank || (normalised(a.foreground) == normalised(b.foreground)
-                                 && a.attributes == b.attributes));
+            const bool same = normalised(a.background) == normalised(b.background) &&
+                              (blank || (normalised(a.foreground) == normalised(b.foreground) &&
+                                         a.attributes == b.attributes));
             if (!same && mismatches++ < 5) {
                 ADD_FAILURE() << "style differs at row " << row << " column " << column
                               << ": ours fg " << a.foreground.value() << " bg "
@@ -192,23 +193,17 @@ TEST_P(TerminalReplay, MatchesTmuxOnTheSameBytes)
 }
 
 const Replay replays[] = {
-    {"ls", 80, 24},
-    {"vim", 80, 24},
-    {"less", 80, 24},
-    {"top", 80, 24},
-    {"git-log", 80, 24},
-    {"man", 80, 24},
-    {"wrapped", 40, 10},
-    {"cjk", 30, 10},
+    {"ls", 80, 24},      {"vim", 80, 24}, {"less", 80, 24},    {"top", 80, 24},
+    {"git-log", 80, 24}, {"man", 80, 24}, {"wrapped", 40, 10}, {"cjk", 30, 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recordings, TerminalReplay, ::testing::ValuesIn(replays),
-    [](const ::testing::TestParamInfo<Replay>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+                         [](const ::testing::TestParamInfo<Replay>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST(TerminalReplay, MatchesTmuxAcrossAResizeInTheMiddle)
 {
@@ -238,27 +233,37 @@ struct Stream {
 
 const Stream streams[] = {
     {"scroll region with index and reverse index", 20, 8,
-        "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\x1b[3;6r\x1b[6;1H\n\nA\x1b[3;1H\x1bM\x1bMB\x1b[r"},
+     "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\x1b[3;6r\x1b[6;1H\n\nA\x1b[3;1H\x1bM\x1bMB\x1b[r"},
     {"insert and delete lines inside a region", 20, 8,
-        "a\r\nb\r\nc\r\nd\r\ne\r\nf\x1b[2;5r\x1b[3;4H\x1b[2LX\x1b[4;2H\x1b[3MY\x1b[r\x1b[8;1H"},
+     "a\r\nb\r\nc\r\nd\r\ne\r\nf\x1b[2;5r\x1b[3;4H\x1b[2LX\x1b[4;2H\x1b[3MY\x1b[r\x1b[8;1H"},
     {"insert, delete and erase characters", 20, 3,
-        "0123456789abcdefghij\x1b[1;5H\x1b[3@\x1b[2;1Hklmnopqrst\x1b[2;3H\x1b[4P\x1b[3;1Huvwxyz\x1b[3;2H\x1b[2X"},
+     "0123456789abcdefghij\x1b[1;5H\x1b[3@\x1b[2;1Hklmnopqrst\x1b[2;3H\x1b[4P\x1b[3;1Huvwxyz\x1b[3;"
+     "2H\x1b[2X"},
     {"colours and attributes", 40, 4,
-        "\x1b[1;31mbold red\x1b[0m \x1b[3;4;42mit ul\x1b[24;23;49m \x1b[38;5;200mpal\x1b[39m "
-        "\x1b[38;2;1;2;3;48;2;250;240;230mrgb\x1b[m\r\n\x1b[7mrev\x1b[27m \x1b[2mdim\x1b[22m "
-        "\x1b[9mstrike\x1b[29m \x1b[95;104mbright\x1b[m \x1b[5mblink\x1b[25m \x1b[8mhid\x1b[28m"},
-    {"background colour erase", 20, 4, "\x1b[44mblue\x1b[K\r\n\x1b[41m\x1b[2K\x1b[m\r\nx\x1b[43m\x1b[J"},
-    {"tabs and tab stops", 40, 3, "a\tb\tc\r\n\x1b[3g\x1b[1;6H\x1bH\x1b[1;20H\x1bH\x1b[2;1H\tX\tY\x1b[Z\x1b[ZZ"},
+     "\x1b[1;31mbold red\x1b[0m \x1b[3;4;42mit ul\x1b[24;23;49m \x1b[38;5;200mpal\x1b[39m "
+     "\x1b[38;2;1;2;3;48;2;250;240;230mrgb\x1b[m\r\n\x1b[7mrev\x1b[27m \x1b[2mdim\x1b[22m "
+     "\x1b[9mstrike\x1b[29m \x1b[95;104mbright\x1b[m \x1b[5mblink\x1b[25m \x1b[8mhid\x1b[28m"},
+    {"background colour erase", 20, 4,
+     "\x1b[44mblue\x1b[K\r\n\x1b[41m\x1b[2K\x1b[m\r\nx\x1b[43m\x1b[J"},
+    {"tabs and tab stops", 40, 3,
+     "a\tb\tc\r\n\x1b[3g\x1b[1;6H\x1bH\x1b[1;20H\x1bH\x1b[2;1H\tX\tY\x1b[Z\x1b[ZZ"},
     {"origin mode and saved cursor", 20, 6,
-        "\x1b[2;5r\x1b[?6h\x1b[1;1HO\x1b" "7\x1b[10;10HP\x1b" "8Q\x1b[?6l\x1b[r\x1b[6;1HR"},
+     "\x1b[2;5r\x1b[?6h\x1b[1;1HO\x1b"
+     "7\x1b[10;10HP\x1b"
+     "8Q\x1b[?6l\x1b[r\x1b[6;1HR"},
     {"wide characters overwritten and at the edge", 10, 4,
-        "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\x1b[1;2H\xe5\xad\x97\x1b[1;7Hy\r\n123456789\xe4\xb8\xad\r\n\x1b[3;10H\xe6\x96\x87"},
+     "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\x1b[1;2H\xe5\xad\x97\x1b[1;"
+     "7Hy\r\n123456789\xe4\xb8\xad\r\n\x1b[3;10H\xe6\x96\x87"},
     {"auto wrap off and on", 10, 3, "\x1b[?7l0123456789abc\x1b[?7h\r\n0123456789abc"},
-    {"alternate screen round trip", 20, 5, "main text\r\nline2\x1b[?1049h\x1b[2J\x1b[Hfull screen\x1b[?1049l after"},
+    {"alternate screen round trip", 20, 5,
+     "main text\r\nline2\x1b[?1049h\x1b[2J\x1b[Hfull screen\x1b[?1049l after"},
     {"line drawing characters", 20, 3, "\x1b(0lqqk\r\nx  x\r\nmqqj\x1b(B done"},
-    {"erase in display variants", 10, 4, "aaaaaaaaaa\r\nbbbbbbbbbb\r\ncccccccccc\r\ndddd\x1b[2;5H\x1b[1J\x1b[3;5H\x1b[0J"},
-    {"cursor movement family", 20, 6, "\x1b[3;3HA\x1b[2AB\x1b[5BC\x1b[3DD\x1b[4CE\x1b[2EF\x1b[3FG\x1b[10GH\x1b[4dI\x1b[2`J"},
-    {"scroll up and down commands", 10, 5, "1\r\n2\r\n3\r\n4\r\n5\x1b[2S\x1b[1T\x1b[2;4r\x1b[2S\x1b[r"},
+    {"erase in display variants", 10, 4,
+     "aaaaaaaaaa\r\nbbbbbbbbbb\r\ncccccccccc\r\ndddd\x1b[2;5H\x1b[1J\x1b[3;5H\x1b[0J"},
+    {"cursor movement family", 20, 6,
+     "\x1b[3;3HA\x1b[2AB\x1b[5BC\x1b[3DD\x1b[4CE\x1b[2EF\x1b[3FG\x1b[10GH\x1b[4dI\x1b[2`J"},
+    {"scroll up and down commands", 10, 5,
+     "1\r\n2\r\n3\r\n4\r\n5\x1b[2S\x1b[1T\x1b[2;4r\x1b[2S\x1b[r"},
     {"repeat character and combining marks", 20, 2, "ab\x1b[3be\xcc\x81\xcc\x82x"},
 };
 
@@ -283,11 +288,11 @@ TEST_P(TerminalStream, MatchesTmux)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, TerminalStream, ::testing::ValuesIn(streams),
-    [](const ::testing::TestParamInfo<Stream>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+                         [](const ::testing::TestParamInfo<Stream>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 } // namespace

@@ -2,9 +2,8 @@
 // and the bytes that keys, text and pastes send.
 
 #include "core/terminal/terminal.h"
-#include "terminal_test_support.h"
-
 #include "support/qt_printers.h"
+#include "terminal_test_support.h"
 
 #include <QSignalSpy>
 
@@ -136,7 +135,8 @@ TEST(Terminal, ModesFollowTheRemote)
     EXPECT_EQ(terminal.modes().mouseTracking, MouseTracking::drags);
     EXPECT_TRUE(terminal.modes().sgrMouse);
     EXPECT_TRUE(terminal.modes().focusReporting);
-    terminal.write("\x1b[?2004l\x1b[?1l\x1b[?25h\x1b[?1002l\x1b" "c");
+    terminal.write("\x1b[?2004l\x1b[?1l\x1b[?25h\x1b[?1002l\x1b"
+                   "c");
     EXPECT_FALSE(terminal.bracketedPaste());
     EXPECT_FALSE(terminal.modes().applicationCursorKeys);
     EXPECT_TRUE(terminal.cursorVisible());
@@ -205,7 +205,7 @@ TEST(Terminal, SendsKeysTextAndPastesThroughTheOutputHook)
     Terminal terminal;
     QByteArray sent;
 
-    EXPECT_TRUE(terminal.keyInput(TerminalKey::up, {}));  // no hook: nothing goes anywhere
+    EXPECT_TRUE(terminal.keyInput(TerminalKey::up, {})); // no hook: nothing goes anywhere
     terminal.setOutputHook([&](const QByteArray& data) { sent += data; });
     terminal.keyInput(TerminalKey::up, {});
     terminal.write("\x1b[?1h");
@@ -215,7 +215,8 @@ TEST(Terminal, SendsKeysTextAndPastesThroughTheOutputHook)
     terminal.write("\x1b[?2004h");
     terminal.paste(u"x\x1b[201~y");
 
-    EXPECT_EQ(sent, QByteArray("\x1b[A\x1bOAls \xc3\xa9" "a\nb\x1b[200~xy\x1b[201~"));
+    EXPECT_EQ(sent, QByteArray("\x1b[A\x1bOAls \xc3\xa9"
+                               "a\nb\x1b[200~xy\x1b[201~"));
 }
 
 } // namespace
@@ -237,22 +238,30 @@ TEST(KeyEncoder, EncodesMouseReportsForTheRequestedTracking)
         QByteArray bytes;
     } cases[] = {
         {MouseAction::press, MouseButton::left, 0, 0, none, MouseTracking::none, true, ""},
-        {MouseAction::press, MouseButton::left, 4, 2, none, MouseTracking::clicks, true, "\x1b[<0;5;3M"},
-        {MouseAction::release, MouseButton::left, 4, 2, none, MouseTracking::clicks, true, "\x1b[<0;5;3m"},
-        {MouseAction::press, MouseButton::right, 0, 0, ctrl, MouseTracking::clicks, true, "\x1b[<18;1;1M"},
-        {MouseAction::press, MouseButton::wheelUp, 9, 9, none, MouseTracking::clicks, true, "\x1b[<64;10;10M"},
+        {MouseAction::press, MouseButton::left, 4, 2, none, MouseTracking::clicks, true,
+         "\x1b[<0;5;3M"},
+        {MouseAction::release, MouseButton::left, 4, 2, none, MouseTracking::clicks, true,
+         "\x1b[<0;5;3m"},
+        {MouseAction::press, MouseButton::right, 0, 0, ctrl, MouseTracking::clicks, true,
+         "\x1b[<18;1;1M"},
+        {MouseAction::press, MouseButton::wheelUp, 9, 9, none, MouseTracking::clicks, true,
+         "\x1b[<64;10;10M"},
         {MouseAction::motion, MouseButton::left, 1, 1, none, MouseTracking::clicks, true, ""},
-        {MouseAction::motion, MouseButton::left, 1, 1, none, MouseTracking::drags, true, "\x1b[<32;2;2M"},
+        {MouseAction::motion, MouseButton::left, 1, 1, none, MouseTracking::drags, true,
+         "\x1b[<32;2;2M"},
         {MouseAction::motion, MouseButton::none, 1, 1, none, MouseTracking::drags, true, ""},
-        {MouseAction::motion, MouseButton::none, 1, 1, none, MouseTracking::allMotion, true, "\x1b[<35;2;2M"},
-        {MouseAction::press, MouseButton::middle, 0, 1, none, MouseTracking::clicks, false, "\x1b[M!!\""},
-        {MouseAction::release, MouseButton::middle, 0, 1, none, MouseTracking::clicks, false, "\x1b[M#!\""},
+        {MouseAction::motion, MouseButton::none, 1, 1, none, MouseTracking::allMotion, true,
+         "\x1b[<35;2;2M"},
+        {MouseAction::press, MouseButton::middle, 0, 1, none, MouseTracking::clicks, false,
+         "\x1b[M!!\""},
+        {MouseAction::release, MouseButton::middle, 0, 1, none, MouseTracking::clicks, false,
+         "\x1b[M#!\""},
         {MouseAction::press, MouseButton::left, 300, 1, none, MouseTracking::clicks, false, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KeyEncoder::encodeMouse(c.action, c.button, Column{c.column}, ScreenRow{c.row},
-                      c.modifiers, c.tracking, c.sgr),
-            c.bytes);
+                                          c.modifiers, c.tracking, c.sgr),
+                  c.bytes);
     }
 }
 
@@ -262,10 +271,12 @@ TEST(Terminal, SendsMouseAndFocusReportsOnlyWhenAskedFor)
     QByteArray sent;
     terminal.setOutputHook([&](const QByteArray& data) { sent += data; });
 
-    EXPECT_FALSE(terminal.mouseInput(MouseAction::press, MouseButton::left, Column{0}, ScreenRow{0}, {}));
+    EXPECT_FALSE(
+        terminal.mouseInput(MouseAction::press, MouseButton::left, Column{0}, ScreenRow{0}, {}));
     EXPECT_FALSE(terminal.focusInput(true));
     terminal.write("\x1b[?1000h\x1b[?1006h\x1b[?1004h");
-    EXPECT_TRUE(terminal.mouseInput(MouseAction::press, MouseButton::left, Column{2}, ScreenRow{3}, {}));
+    EXPECT_TRUE(
+        terminal.mouseInput(MouseAction::press, MouseButton::left, Column{2}, ScreenRow{3}, {}));
     EXPECT_TRUE(terminal.focusInput(false));
 
     EXPECT_EQ(sent, QByteArray("\x1b[<0;3;4M\x1b[O"));

@@ -3,16 +3,14 @@
 #include "core/trust/host_trust.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "support/sleep.h"
 #include "support/storage/memory_secure_store.h"
 
-#include "support/sleep.h"
 #include <QCryptographicHash>
 
-#include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using namespace mirun;
 using mirun::testing::await;
@@ -84,8 +82,7 @@ TEST(HostTrust, FirstUseAsksOnceAndStoresAndTheNextVerifyDoesNotAsk)
     EXPECT_EQ(f.asker.asked, 1);
     EXPECT_EQ(f.asker.endpoints, QList<Endpoint>{server});
     EXPECT_EQ(f.asker.keyTypes, QStringList{QStringLiteral("ssh-ed25519")});
-    EXPECT_EQ(stored, QStringLiteral(R"({"[\"example.com\",22]":")") + key +
-                          QStringLiteral("\"}"));
+    EXPECT_EQ(stored, QStringLiteral(R"({"[\"example.com\",22]":")") + key + QStringLiteral("\"}"));
     EXPECT_EQ(f.store->hooks().calls(StoreOperation::write), 1);
 }
 
@@ -145,9 +142,9 @@ TEST(HostTrust, AFailingQuestionReachesTheCallerAndStoresNothing)
         throw Failure(QStringLiteral("dialog dismissed"));
     };
 
-    EXPECT_THROW(await(f.trust.verify(server, QStringLiteral("ssh-rsa"), fingerprint("a"),
-                                      dismissed)),
-                 Failure);
+    EXPECT_THROW(
+        await(f.trust.verify(server, QStringLiteral("ssh-rsa"), fingerprint("a"), dismissed)),
+        Failure);
 
     EXPECT_EQ(f.document(), std::nullopt);
 }
@@ -156,27 +153,26 @@ TEST(HostTrust, TwoNewServersVerifiedAtOnceBothEndUpInTheDocument)
 {
     Fixture f;
 
-    auto first = f.trust.verify(server, QStringLiteral("ssh-ed25519"), fingerprint("a"),
-                                f.asker.question());
+    auto first =
+        f.trust.verify(server, QStringLiteral("ssh-ed25519"), fingerprint("a"), f.asker.question());
     auto second = f.trust.verify(otherServer, QStringLiteral("ecdsa-sha2-nistp256"),
                                  fingerprint("b"), f.asker.question());
     await(std::move(first));
     await(std::move(second));
 
     EXPECT_EQ(f.asker.asked, 2);
-    EXPECT_EQ(f.document(), QLatin1Char('{') + member(server, fingerprint("a")) +
-                                QLatin1Char(',') + member(otherServer, fingerprint("b")) +
-                                QLatin1Char('}'));
+    EXPECT_EQ(f.document(), QLatin1Char('{') + member(server, fingerprint("a")) + QLatin1Char(',') +
+                                member(otherServer, fingerprint("b")) + QLatin1Char('}'));
 }
 
 TEST(HostTrust, TheSameNewServerVerifiedTwiceAtOnceIsAskedAboutOnce)
 {
     Fixture f;
 
-    auto first = f.trust.verify(server, QStringLiteral("ssh-ed25519"), fingerprint("a"),
-                                f.asker.question());
-    auto second = f.trust.verify(server, QStringLiteral("ssh-ed25519"), fingerprint("a"),
-                                 f.asker.question());
+    auto first =
+        f.trust.verify(server, QStringLiteral("ssh-ed25519"), fingerprint("a"), f.asker.question());
+    auto second =
+        f.trust.verify(server, QStringLiteral("ssh-ed25519"), fingerprint("a"), f.asker.question());
     await(std::move(first));
     await(std::move(second));
 
@@ -205,12 +201,12 @@ TEST(HostTrust, MalformedFingerprintsFailBeforeAnyStoreAccess)
 {
     const QString good = fingerprint("x");
     const QStringList malformed = {
-        good + QLatin1Char('='),                               // padded
-        QStringLiteral("MD5:") + good.mid(7),                  // another prefix
-        QStringLiteral("sha256:") + good.mid(7),               // prefix in lower case
-        good.left(good.size() - 1),                            // 42 characters
-        good + QLatin1Char('A'),                               // 44 characters
-        QStringLiteral("SHA256:") + QString(42, u'A') + '-',   // base64url alphabet
+        good + QLatin1Char('='),                             // padded
+        QStringLiteral("MD5:") + good.mid(7),                // another prefix
+        QStringLiteral("sha256:") + good.mid(7),             // prefix in lower case
+        good.left(good.size() - 1),                          // 42 characters
+        good + QLatin1Char('A'),                             // 44 characters
+        QStringLiteral("SHA256:") + QString(42, u'A') + '-', // base64url alphabet
         QStringLiteral("SHA256:") + QString(42, u'A') + '_',
         QStringLiteral("SHA256:") + QString(42, u'A') + "\u00e9", // not ASCII
         good + QLatin1Char('\n'),
@@ -272,8 +268,8 @@ TEST(HostTrust, AFailedUnitDoesNotBlockTheNext)
     Fixture f;
     f.store->hooks().failNext(StoreOperation::read, QStringLiteral("keyring locked"));
 
-    auto failing = f.trust.verify(server, QStringLiteral("ssh-ed25519"), fingerprint("a"),
-                                  f.asker.question());
+    auto failing =
+        f.trust.verify(server, QStringLiteral("ssh-ed25519"), fingerprint("a"), f.asker.question());
     auto next = f.trust.verify(otherServer, QStringLiteral("ssh-ed25519"), fingerprint("b"),
                                f.asker.question());
 
@@ -307,8 +303,8 @@ TEST(HostTrust, ForgetRemovesOnlyThatEntry)
 
     await(f.trust.forget(otherServer.trustId(), fingerprint("b")));
 
-    EXPECT_EQ(f.document(), '{' + member(server, fingerprint("a")) + ',' +
-                                member(third, fingerprint("c")) + '}');
+    EXPECT_EQ(f.document(),
+              '{' + member(server, fingerprint("a")) + ',' + member(third, fingerprint("c")) + '}');
 }
 
 TEST(HostTrust, ForgetKeepsAnEntryWhoseFingerprintChangedSinceItWasRead)

@@ -5,12 +5,12 @@
 #include "core/sessions/session_book.h"
 #include "core/shell_syntax/shell_token_colors.h"
 #include "core/storage/workspace.h"
-#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/platform/fake_file_dialogs.h"
 #include "support/platform/fake_url_opener.h"
 #include "support/platform/fake_user_verification.h"
 #include "support/qt_printers.h"
+#include "support/sessions/session_waits.h"
 #include "support/sshd/sshd_server.h"
 #include "support/storage/memory_preferences_store.h"
 #include "support/storage/memory_secure_store.h"
@@ -75,16 +75,20 @@ void type(QWidget* field, const QString& text)
 }
 
 // How many pixels of the cells from `first` to `last` (inclusive) on `row` are close to `rgb`.
-int pixelsNear(const QImage& image, const ui::TerminalView& view, Row row, int first, int last, QRgb rgb)
+int pixelsNear(const QImage& image, const ui::TerminalView& view, Row row, int first, int last,
+               QRgb rgb)
 {
     const QColor want = QColor::fromRgb(rgb);
     int count = 0;
     for (int column = first; column <= last; ++column) {
-        const QRect cell = view.cellRect(row, Column{column}).toAlignedRect().intersected(image.rect());
+        const QRect cell =
+            view.cellRect(row, Column{column}).toAlignedRect().intersected(image.rect());
         for (int y = cell.top(); y <= cell.bottom(); ++y) {
             for (int x = cell.left(); x <= cell.right(); ++x) {
-                const QColor got = image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
-                if (qAbs(got.red() - want.red()) < 24 && qAbs(got.green() - want.green()) < 24 && qAbs(got.blue() - want.blue()) < 24)
+                const QColor got =
+                    image.pixelColor(x * image.devicePixelRatio(), y * image.devicePixelRatio());
+                if (qAbs(got.red() - want.red()) < 24 && qAbs(got.green() - want.green()) < 24 &&
+                    qAbs(got.blue() - want.blue()) < 24)
                     ++count;
             }
         }
@@ -99,7 +103,8 @@ std::unique_ptr<ui::MirunApp> startApp()
     mirun::testing::applyThemeOnce();
     auto preferences = std::make_shared<mirun::testing::MemoryPreferencesStore>();
     auto secure = std::make_shared<mirun::testing::MemorySecureStore>();
-    std::shared_ptr<Workspace> workspace = await(Workspace::load([preferences] { return preferences; }, DeviceVault(secure)));
+    std::shared_ptr<Workspace> workspace =
+        await(Workspace::load([preferences] { return preferences; }, DeviceVault(secure)));
     PlatformServices services{std::make_shared<mirun::testing::FakeUserVerification>(),
                               std::make_shared<mirun::testing::FakeFileDialogs>(),
                               std::make_shared<mirun::testing::FakeUrlOpener>()};
@@ -123,18 +128,22 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
     // Add Server: the form saves the server and goes back home.
     shown<QAbstractButton>(app, QStringLiteral("addServer"))->click();
     ASSERT_NE(shown<QWidget>(app, QStringLiteral("hostFormPage")), nullptr);
-    type(shown<QLineEdit>(app, QStringLiteral("addressFieldInput")), SshdServer::passwordUser() + QStringLiteral("@127.0.0.1"));
+    type(shown<QLineEdit>(app, QStringLiteral("addressFieldInput")),
+         SshdServer::passwordUser() + QStringLiteral("@127.0.0.1"));
     type(shown<QLineEdit>(app, QStringLiteral("portFieldInput")), QString::number(server.port()));
-    type(shown<QLineEdit>(app, QStringLiteral("displayNameFieldInput")), QStringLiteral("Test box"));
+    type(shown<QLineEdit>(app, QStringLiteral("displayNameFieldInput")),
+         QStringLiteral("Test box"));
     shown<QAbstractButton>(app, QStringLiteral("hostFormSubmit"))->click();
-    ASSERT_TRUE(waitUntil([&] { return navigator.depth() == 1 && workspace->hosts().size() == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return navigator.depth() == 1 && workspace->hosts().size() == 1; }));
     EXPECT_EQ(workspace->hosts().first().endpoint.port(), server.port());
 
     // Tap the server: a session opens on the terminal screen and asks to trust the server.
     QWidget* tile = shown<QWidget>(app, QStringLiteral("hostTileRow"));
     ASSERT_NE(tile, nullptr);
     QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<ui::TerminalScreen*>(navigator.currentPage()) != nullptr; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return qobject_cast<ui::TerminalScreen*>(navigator.currentPage()) != nullptr; }));
     SessionBook& book = *app.book();
     ASSERT_EQ(book.tabs().size(), 1);
     SessionTab* tab = book.tabs().first();
@@ -156,7 +165,8 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
     ASSERT_NE(view, nullptr);
     // Typed before bash's line editor reads (bracketed paste on), keys can be lost.
     ASSERT_TRUE(waitUntil([&] {
-        return sessionText(*tab).contains(QLatin1Char('$')) && tab->terminal().terminal().bracketedPaste();
+        return sessionText(*tab).contains(QLatin1Char('$')) &&
+               tab->terminal().terminal().bracketedPaste();
     }));
     view->setFocus();
     QTest::keyClicks(view, QStringLiteral("ls -la"));
@@ -184,8 +194,12 @@ TEST(FirstSession, FromAddServerToAColouredShellThroughReconnectToClose)
     const QString folder = QString::fromUtf8(MIRUN_BUILD_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     app.grab().save(folder + QStringLiteral("/first-session.png"));
-    EXPECT_GT(pixelsNear(painted, *view, *commandRow, commandColumn, commandColumn + 1, token_color::command & 0xFFFFFF), 0);
-    EXPECT_GT(pixelsNear(painted, *view, *commandRow, commandColumn + 3, commandColumn + 5, token_color::option & 0xFFFFFF), 0);
+    EXPECT_GT(pixelsNear(painted, *view, *commandRow, commandColumn, commandColumn + 1,
+                         token_color::command & 0xFFFFFF),
+              0);
+    EXPECT_GT(pixelsNear(painted, *view, *commandRow, commandColumn + 3, commandColumn + 5,
+                         token_color::option & 0xFFFFFF),
+              0);
 
     // The connection drops; "Reconnect" logs in again with the saved password.
     server.dropConnections();
@@ -208,7 +222,8 @@ TEST(FirstSession, QuittingWithAnOpenSessionOnTheTerminalScreenClosesItCleanly)
 {
     SshdServer server;
     std::unique_ptr<ui::MirunApp> app = startApp();
-    Host host{QStringLiteral("00000000000000f1"), Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
+    Host host{QStringLiteral("00000000000000f1"),
+              Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
     host.keyId = QString();
 
     SessionTab* tab = app->book()->add(host);

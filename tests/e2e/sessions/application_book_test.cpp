@@ -7,9 +7,9 @@
 #include "core/ssh/connection_failures.h"
 #include "core/storage/workspace.h"
 #include "core/trust/trust_failures.h"
-#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "support/sessions/session_waits.h"
 #include "support/sshd/sshd_server.h"
 #include "support/storage/memory_preferences_store.h"
 #include "support/storage/memory_secure_store.h"
@@ -39,7 +39,8 @@ namespace {
 
 struct App {
     SshdServer server;
-    std::shared_ptr<MemoryPreferencesStore> preferences = std::make_shared<MemoryPreferencesStore>();
+    std::shared_ptr<MemoryPreferencesStore> preferences =
+        std::make_shared<MemoryPreferencesStore>();
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Workspace> workspace =
         await(Workspace::load([this] { return preferences; }, DeviceVault(secure)));
@@ -67,7 +68,8 @@ struct App {
 
     Host host(const QString& user) const
     {
-        Host host{QStringLiteral("00000000000000e2"), Endpoint(user, SshdServer::host(), server.port())};
+        Host host{QStringLiteral("00000000000000e2"),
+                  Endpoint(user, SshdServer::host(), server.port())};
         host.keyId = QString();
         return host;
     }
@@ -88,12 +90,17 @@ struct App {
         return found;
     }
 
-    bool online(SessionTab* tab) { return waitUntil([tab] { return tab->status() != SessionStatus::connecting; }) && tab->status() == SessionStatus::online; }
+    bool online(SessionTab* tab)
+    {
+        return waitUntil([tab] { return tab->status() != SessionStatus::connecting; }) &&
+               tab->status() == SessionStatus::online;
+    }
 
     bool anyDialogOpen() const
     {
         const QList<ui::ModalRoute*> routes = navigator.modals();
-        return std::any_of(routes.begin(), routes.end(), [](ui::ModalRoute* route) { return !route->isClosed(); });
+        return std::any_of(routes.begin(), routes.end(),
+                           [](ui::ModalRoute* route) { return !route->isClosed(); });
     }
 };
 
@@ -103,7 +110,8 @@ TEST(ApplicationSessions, GeneratedKeyLogsInAfterTheTrustDialogWhichIsNotAskedAg
 {
     App app;
     const QString privateText = await(generatePrivateKey(QStringLiteral("laptop"), std::nullopt));
-    const KeyInfo key = await(app.workspace->addKey(QStringLiteral("laptop"), privateText, std::nullopt));
+    const KeyInfo key =
+        await(app.workspace->addKey(QStringLiteral("laptop"), privateText, std::nullopt));
     app.server.authorizeKey(SshdServer::keyUser(), key.publicKey);
     Host host = app.host(SshdServer::keyUser());
     host.keyId = key.id;
@@ -112,13 +120,18 @@ TEST(ApplicationSessions, GeneratedKeyLogsInAfterTheTrustDialogWhichIsNotAskedAg
     auto* trust = app.nextDialog<ui::ConfirmDialog>();
     ASSERT_NE(trust, nullptr);
     EXPECT_EQ(trust->title(), QStringLiteral("Trust this server?"));
-    EXPECT_EQ(trust->findChild<QLabel*>(QStringLiteral("trustFingerprint"))->text(), app.server.hostKeyFingerprint());
-    EXPECT_EQ(trust->findChild<QLabel*>(QStringLiteral("trustAuthority"))->text(), host.endpoint.authority());
+    EXPECT_EQ(trust->findChild<QLabel*>(QStringLiteral("trustFingerprint"))->text(),
+              app.server.hostKeyFingerprint());
+    EXPECT_EQ(trust->findChild<QLabel*>(QStringLiteral("trustAuthority"))->text(),
+              host.endpoint.authority());
     EXPECT_EQ(trust->actionButton()->text(), QStringLiteral("Trust and connect"));
     trust->actionButton()->click();
     ASSERT_TRUE(app.online(tab)) << connectionBannerText(tab->error()).toStdString();
 
-    ASSERT_TRUE(waitUntil([&] { return sessionText(*tab).contains(QLatin1Char('$')) && tab->terminal().terminal().bracketedPaste(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return sessionText(*tab).contains(QLatin1Char('$')) &&
+               tab->terminal().terminal().bracketedPaste();
+    }));
     tab->terminal().textInput(QStringLiteral("echo key-$((40+2))"));
     tab->terminal().keyInput(TerminalKey::enter, false, false, false);
     EXPECT_TRUE(waitUntil([&] { return sessionText(*tab).contains(QStringLiteral("key-42")); }));
@@ -151,7 +164,9 @@ TEST(ApplicationSessions, PasswordSavedFromTheDialogLogsInSilentlyNextTime)
     SessionTab* second = app.book.add(host);
     ASSERT_TRUE(app.online(second)) << connectionBannerText(second->error()).toStdString();
     EXPECT_FALSE(app.anyDialogOpen());
-    EXPECT_EQ(app.asked, (QStringList{QStringLiteral("Trust this server?"), QStringLiteral("Password for ") + SshdServer::passwordUser()}));
+    EXPECT_EQ(app.asked,
+              (QStringList{QStringLiteral("Trust this server?"),
+                           QStringLiteral("Password for ") + SshdServer::passwordUser()}));
 }
 
 TEST(ApplicationSessions, KeyboardInteractiveRoundsAreAnsweredInTheVerifyDialog)
@@ -167,7 +182,8 @@ TEST(ApplicationSessions, KeyboardInteractiveRoundsAreAnsweredInTheVerifyDialog)
         ASSERT_EQ(verify->fieldWidgets().size(), 1);
         ui::TextField* field = verify->fieldWidgets()[0];
         EXPECT_EQ(field->input()->echoMode(), QLineEdit::Password);
-        field->setText(round == 0 ? SshdServer::password(SshdServer::keyboardUser()) : SshdServer::oneTimeCode());
+        field->setText(round == 0 ? SshdServer::password(SshdServer::keyboardUser())
+                                  : SshdServer::oneTimeCode());
         verify->actionButton()->click();
     }
     ASSERT_TRUE(app.online(tab)) << connectionBannerText(tab->error()).toStdString();
@@ -176,8 +192,10 @@ TEST(ApplicationSessions, KeyboardInteractiveRoundsAreAnsweredInTheVerifyDialog)
 TEST(ApplicationSessions, WrongPassphraseEndsBeforeTheServerIsContacted)
 {
     App app;
-    const QString privateText = await(generatePrivateKey(QStringLiteral("locked"), QStringLiteral("right horse")));
-    const KeyInfo key = await(app.workspace->addKey(QStringLiteral("locked"), privateText, QStringLiteral("right horse")));
+    const QString privateText =
+        await(generatePrivateKey(QStringLiteral("locked"), QStringLiteral("right horse")));
+    const KeyInfo key = await(app.workspace->addKey(QStringLiteral("locked"), privateText,
+                                                    QStringLiteral("right horse")));
     Host host = app.host(SshdServer::keyUser());
     host.keyId = key.id;
 
@@ -190,7 +208,8 @@ TEST(ApplicationSessions, WrongPassphraseEndsBeforeTheServerIsContacted)
     unlock->actionButton()->click();
 
     EXPECT_FALSE(app.online(tab));
-    EXPECT_EQ(connectionBannerText(tab->error()), connectionBannerText(std::make_exception_ptr(IdentityUnavailable())));
+    EXPECT_EQ(connectionBannerText(tab->error()),
+              connectionBannerText(std::make_exception_ptr(IdentityUnavailable())));
     EXPECT_EQ(app.server.authenticationRequests(), 0);
     EXPECT_EQ(app.asked, QStringList{QStringLiteral("Unlock private key")});
 }
@@ -202,6 +221,7 @@ TEST(ApplicationSessions, DismissingTheTrustDialogEndsTheAttemptAsCancelled)
     app.nextDialog<ui::ConfirmDialog>()->cancelButton()->click();
 
     EXPECT_FALSE(app.online(tab));
-    EXPECT_EQ(connectionBannerText(tab->error()), connectionBannerText(std::make_exception_ptr(TrustDeclined())));
+    EXPECT_EQ(connectionBannerText(tab->error()),
+              connectionBannerText(std::make_exception_ptr(TrustDeclined())));
     EXPECT_EQ(app.server.authenticationRequests(), 0);
 }

@@ -3,16 +3,15 @@
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_channel.h"
 #include "core/ssh/ssh_connection.h"
-#include "support/sessions/session_waits.h"
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "support/sessions/session_waits.h"
 #include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
 
 #include <QCoreApplication>
 
 #include <functional>
-
 #include <gtest/gtest.h>
 
 using namespace mirun;
@@ -51,7 +50,10 @@ bool typeAndWait(SessionTab& tab, const QString& command, const QString& marker)
 {
     // Typed before bash's line editor reads (it switches bracketed paste on then), a line can be
     // lost while bash sets up its terminal.
-    if (!waitUntil([&] { return sessionText(tab).contains(QLatin1Char('$')) && tab.terminal().terminal().bracketedPaste(); }))
+    if (!waitUntil([&] {
+            return sessionText(tab).contains(QLatin1Char('$')) &&
+                   tab.terminal().terminal().bracketedPaste();
+        }))
         return false;
     tab.terminal().textInput(command);
     tab.terminal().keyInput(TerminalKey::enter, false, false, false);
@@ -125,8 +127,9 @@ TEST(SessionBook, LostOrHungConnectionLeavesTheTabOfflineWithItsFailure)
         SshdServer server;
         PasswordDialer dialer(server, c.keepaliveSeconds);
         QStringList log;
-        SessionBook book(dialer, [&log](Diagnostic kind) { log.append(diagnosticName(kind)); },
-                         [] { return 20; });
+        SessionBook book(
+            dialer, [&log](Diagnostic kind) { log.append(diagnosticName(kind)); },
+            [] { return 20; });
         Host host{QStringLiteral("00000000000000aa"),
                   Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
         SessionTab* tab = book.add(host);
@@ -232,8 +235,10 @@ TEST(SessionBook, ReconnectClearsTheLocalScreenButTheFirstConnectionDoesNot)
     tab->terminal().write("local-before-connect");
     ASSERT_TRUE(waitUntil([&] { return tab->status() == SessionStatus::online; }));
     const bool keptFirst = sessionText(*tab).contains(QStringLiteral("local-before-connect"));
-    ASSERT_TRUE(typeAndWait(*tab, QStringLiteral("echo old-\"\"shell"), QStringLiteral("old-shell")))
-        << sessionText(*tab).toStdString() << "\nbracketed paste: " << tab->terminal().terminal().bracketedPaste();
+    ASSERT_TRUE(
+        typeAndWait(*tab, QStringLiteral("echo old-\"\"shell"), QStringLiteral("old-shell")))
+        << sessionText(*tab).toStdString()
+        << "\nbracketed paste: " << tab->terminal().terminal().bracketedPaste();
 
     mirun::testing::await(f.book.connect(tab));
 
@@ -247,14 +252,17 @@ TEST(SessionBook, TmuxThatCannotRunLeavesTheTabOfflineWithTheTmuxMessage)
     // The server finds no tmux on its search path, so tmux neither starts nor finds a session.
     SshdServer server(QStringLiteral("SetEnv PATH=/nonexistent\n"));
     PasswordDialer dialer(server);
-    SessionBook book(dialer, [](Diagnostic) {}, [] { return 20; });
-    Host host{QStringLiteral("00000000000000ab"), Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
+    SessionBook book(
+        dialer, [](Diagnostic) {}, [] { return 20; });
+    Host host{QStringLiteral("00000000000000ab"),
+              Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
     host.tmux = true;
 
     SessionTab* tab = book.add(host);
     ASSERT_TRUE(waitUntil([tab] { return tab->status() != SessionStatus::connecting; }));
 
     EXPECT_EQ(tab->status(), SessionStatus::offline);
-    EXPECT_EQ(connectionBannerText(tab->error()), connectionBannerText(std::make_exception_ptr(TmuxUnavailable())));
+    EXPECT_EQ(connectionBannerText(tab->error()),
+              connectionBannerText(std::make_exception_ptr(TmuxUnavailable())));
     EXPECT_FALSE(tab->shell().has_value());
 }

@@ -16,7 +16,8 @@ public:
     QCoro::Task<QList<VerificationMethod>> enrolledMethods() override
     {
         if (m_answer == Answer::unavailable)
-            throw VerificationUnavailable(QStringLiteral("verification is switched off in this test"));
+            throw VerificationUnavailable(
+                QStringLiteral("verification is switched off in this test"));
         co_return m_methods;
     }
 

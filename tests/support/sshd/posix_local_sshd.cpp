@@ -9,21 +9,20 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdexcept>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <mutex>
-#include <stdexcept>
 
 namespace mirun::test {
 
@@ -41,7 +40,7 @@ const QString kOneTimeCode = QStringLiteral("424242");
 const QStringList& accounts()
 {
     static const QStringList users{QStringLiteral("mirun-pw"), QStringLiteral("mirun-kbd"),
-        QStringLiteral("mirun-key")};
+                                   QStringLiteral("mirun-key")};
     return users;
 }
 
@@ -72,10 +71,11 @@ void run(const QString& program, const QStringList& arguments, const QByteArray&
         fail(QStringLiteral("cannot start %1").arg(program));
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0)
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         fail(QStringLiteral("%1 %2 failed: %3")
-                 .arg(program, arguments.join(u' '), QString::fromLocal8Bit(process.readAllStandardError())));
+                 .arg(program, arguments.join(u' '),
+                      QString::fromLocal8Bit(process.readAllStandardError())));
 }
 
 QString pamService()
@@ -102,33 +102,39 @@ void ensureMachineSetup()
         ::mkdir(kStateDir.toLocal8Bit().constData(), 0700);
         const QString stampPath = kStateDir + QStringLiteral("/ready");
         const int lock = ::open((kStateDir + QStringLiteral("/lock")).toLocal8Bit().constData(),
-            O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+                                O_CREAT | O_RDWR | O_CLOEXEC, 0600);
         if (lock < 0 || ::flock(lock, LOCK_EX) != 0)
             fail(QStringLiteral("cannot lock %1 (the sshd fixture needs root)").arg(kStateDir));
         // Accounts removed by hand (scripts/remove-test-accounts) are made again.
-        const bool accountsPresent = std::all_of(accounts().cbegin(), accounts().cend(),
-            [](const QString& user) { return ::getpwnam(user.toLocal8Bit().constData()) != nullptr; });
+        const bool accountsPresent =
+            std::all_of(accounts().cbegin(), accounts().cend(), [](const QString& user) {
+                return ::getpwnam(user.toLocal8Bit().constData()) != nullptr;
+            });
         if (readFile(stampPath) != kSetupVersion || !accountsPresent) {
             QByteArray secrets;
             QByteArray chpasswd;
             for (const QString& user : accounts()) {
                 if (!::getpwnam(user.toLocal8Bit().constData()))
-                    run(QStringLiteral("useradd"),
-                        {QStringLiteral("-m"), QStringLiteral("-s"), QStringLiteral("/bin/bash"), user});
+                    run(QStringLiteral("useradd"), {QStringLiteral("-m"), QStringLiteral("-s"),
+                                                    QStringLiteral("/bin/bash"), user});
                 if (user == QStringLiteral("mirun-key"))
                     continue;
-                const QByteArray secret = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-                    + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+                const QByteArray secret =
+                    QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
+                    QByteArray::number(QRandomGenerator::system()->generate64(), 16);
                 secrets += user.toUtf8() + ' ' + secret + '\n';
                 chpasswd += user.toUtf8() + ':' + secret + '\n';
             }
             run(QStringLiteral("chpasswd"), {}, chpasswd);
-            writeFile(kStateDir + QStringLiteral("/secrets"), secrets, QFile::ReadOwner | QFile::WriteOwner);
+            writeFile(kStateDir + QStringLiteral("/secrets"), secrets,
+                      QFile::ReadOwner | QFile::WriteOwner);
             writeFile(kStateDir + QStringLiteral("/check-code"),
-                QStringLiteral("#!/bin/sh\nread -r code\n[ \"$code\" = \"%1\" ]\n").arg(kOneTimeCode).toUtf8(),
-                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                      QStringLiteral("#!/bin/sh\nread -r code\n[ \"$code\" = \"%1\" ]\n")
+                          .arg(kOneTimeCode)
+                          .toUtf8(),
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             writeFile(QStringLiteral("/etc/pam.d/") + kServiceName, pamService().toUtf8(),
-                QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
             const QString link = kStateDir + u'/' + kServiceName;
             QFile::remove(link);
             if (!QFile::link(QStringLiteral("/usr/sbin/sshd"), link))
@@ -146,8 +152,8 @@ quint16 freePort()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         fail(QStringLiteral("no free port"));
     ::close(fd);
     return ntohs(address.sin_port);
@@ -187,10 +193,22 @@ QList<pid_t> descendants(pid_t root)
 
 } // namespace
 
-QString LocalSshd::passwordUser() { return QStringLiteral("mirun-pw"); }
-QString LocalSshd::keyboardUser() { return QStringLiteral("mirun-kbd"); }
-QString LocalSshd::keyUser() { return QStringLiteral("mirun-key"); }
-QString LocalSshd::oneTimeCode() { return kOneTimeCode; }
+QString LocalSshd::passwordUser()
+{
+    return QStringLiteral("mirun-pw");
+}
+QString LocalSshd::keyboardUser()
+{
+    return QStringLiteral("mirun-kbd");
+}
+QString LocalSshd::keyUser()
+{
+    return QStringLiteral("mirun-key");
+}
+QString LocalSshd::oneTimeCode()
+{
+    return kOneTimeCode;
+}
 
 QString LocalSshd::password(const QString& user)
 {
@@ -204,14 +222,16 @@ QString LocalSshd::password(const QString& user)
 }
 
 LocalSshd::LocalSshd(QString extraSettings, QString sftpSubsystem)
-    : m_extraSettings(std::move(extraSettings)), m_sftpSubsystem(std::move(sftpSubsystem))
+    : m_extraSettings(std::move(extraSettings))
+    , m_sftpSubsystem(std::move(sftpSubsystem))
 {
     ensureMachineSetup();
     if (!m_dir.isValid())
         fail(QStringLiteral("no temporary folder"));
     // sshd reads authorized keys as the account, so the folders must be readable by it.
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-            | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther);
     QDir(m_dir.path()).mkdir(QStringLiteral("authorized_keys"));
     writeHostKey();
     start();
@@ -227,49 +247,49 @@ void LocalSshd::writeHostKey()
     const QString key = m_dir.filePath(QStringLiteral("host_ed25519"));
     QFile::remove(key);
     QFile::remove(key + QStringLiteral(".pub"));
-    run(QStringLiteral("ssh-keygen"), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-        QStringLiteral("-N"), QString(), QStringLiteral("-C"), QStringLiteral("mirun-test"),
-        QStringLiteral("-f"), key});
+    run(QStringLiteral("ssh-keygen"),
+        {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
+         QStringLiteral("-N"), QString(), QStringLiteral("-C"), QStringLiteral("mirun-test"),
+         QStringLiteral("-f"), key});
     const QList<QByteArray> publicLine = readFile(key + QStringLiteral(".pub")).split(' ');
     if (publicLine.size() < 2)
         fail(QStringLiteral("unreadable host key"));
-    const QByteArray digest
-        = QCryptographicHash::hash(QByteArray::fromBase64(publicLine[1]), QCryptographicHash::Sha256);
-    m_fingerprint = QStringLiteral("SHA256:")
-        + QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromBase64(publicLine[1]), QCryptographicHash::Sha256);
+    m_fingerprint = QStringLiteral("SHA256:") +
+                    QString::fromLatin1(digest.toBase64(QByteArray::OmitTrailingEquals));
 }
 
 void LocalSshd::writeConfig()
 {
-    const QString config = QStringLiteral(
-        "ListenAddress 127.0.0.1\n"
-        "Port %1\n"
-        "HostKey %2/host_ed25519\n"
-        "PidFile none\n"
-        "LogLevel DEBUG2\n"
-        "UsePAM yes\n"
-        "StrictModes no\n"
-        "PermitRootLogin no\n"
-        "PrintMotd no\n"
-        "PrintLastLog no\n"
-        "MaxStartups 100\n"
-        "PubkeyAuthentication yes\n"
-        "PasswordAuthentication yes\n"
-        "KbdInteractiveAuthentication yes\n"
-        "AuthorizedKeysFile %2/authorized_keys/%u\n"
-        "AllowUsers mirun-pw mirun-kbd mirun-key\n"
-        "Subsystem sftp %3\n"
-        "Match User mirun-pw\n"
-        "  AuthenticationMethods password\n"
-        "Match User mirun-kbd\n"
-        "  AuthenticationMethods keyboard-interactive\n"
-        "Match User mirun-key\n"
-        "  AuthenticationMethods publickey\n")
-        .arg(m_port)
-        .arg(m_dir.path(), m_sftpSubsystem);
+    const QString config = QStringLiteral("ListenAddress 127.0.0.1\n"
+                                          "Port %1\n"
+                                          "HostKey %2/host_ed25519\n"
+                                          "PidFile none\n"
+                                          "LogLevel DEBUG2\n"
+                                          "UsePAM yes\n"
+                                          "StrictModes no\n"
+                                          "PermitRootLogin no\n"
+                                          "PrintMotd no\n"
+                                          "PrintLastLog no\n"
+                                          "MaxStartups 100\n"
+                                          "PubkeyAuthentication yes\n"
+                                          "PasswordAuthentication yes\n"
+                                          "KbdInteractiveAuthentication yes\n"
+                                          "AuthorizedKeysFile %2/authorized_keys/%u\n"
+                                          "AllowUsers mirun-pw mirun-kbd mirun-key\n"
+                                          "Subsystem sftp %3\n"
+                                          "Match User mirun-pw\n"
+                                          "  AuthenticationMethods password\n"
+                                          "Match User mirun-kbd\n"
+                                          "  AuthenticationMethods keyboard-interactive\n"
+                                          "Match User mirun-key\n"
+                                          "  AuthenticationMethods publickey\n")
+                               .arg(m_port)
+                               .arg(m_dir.path(), m_sftpSubsystem);
     // sshd keeps the first value of a keyword: the extra settings come first to override.
     writeFile(m_dir.filePath(QStringLiteral("sshd_config")), (m_extraSettings + config).toUtf8(),
-        QFile::ReadOwner | QFile::WriteOwner);
+              QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void LocalSshd::start()
@@ -290,12 +310,14 @@ void LocalSshd::start()
         if (pid == 0) {
             // The server must not outlive a test process that crashed.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const char* argv[] = {program.constData(), "-D", "-f", config.constData(), "-E", log.constData(), nullptr};
+            const char* argv[] = {program.constData(), "-D",   "-f", config.constData(), "-E",
+                                  log.constData(),     nullptr};
             ::execv(program.constData(), const_cast<char* const*>(argv));
             ::_exit(127);
         }
         m_pid = pid;
-        const QByteArray ready = QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(m_port).toUtf8();
+        const QByteArray ready =
+            QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(m_port).toUtf8();
         QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
             if (readFile(logPath).indexOf(ready, logStart) >= 0)
@@ -312,7 +334,8 @@ void LocalSshd::start()
         if (keepPort)
             QThread::msleep(50);
     }
-    fail(QStringLiteral("sshd did not start: %1").arg(QString::fromUtf8(readFile(logPath).right(2000))));
+    fail(QStringLiteral("sshd did not start: %1")
+             .arg(QString::fromUtf8(readFile(logPath).right(2000))));
 }
 
 void LocalSshd::signalAll(int signal) const
@@ -380,7 +403,8 @@ void LocalSshd::authorizeKey(const QString& user, const QString& publicLine)
     if (!file.open(QIODevice::Append) || file.write(publicLine.trimmed().toUtf8() + '\n') < 0)
         fail(QStringLiteral("cannot write %1").arg(path));
     file.close();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::ReadOther);
 }
 
 QString LocalSshd::log() const

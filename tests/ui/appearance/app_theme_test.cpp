@@ -1,7 +1,6 @@
-#include "ui/appearance/app_theme.h"
-
 #include "support/qt_printers.h"
 #include "ui/appearance/app_fonts.h"
+#include "ui/appearance/app_theme.h"
 #include "ui/terminal_colors/mirun_terminal_theme.h"
 #include "ui/ui_test_window.h"
 
@@ -63,7 +62,8 @@ TEST(AppTheme, TextInputsAreFilledAtLeast48High)
     const QImage image = input.grab().toImage();
 
     EXPECT_GE(input.sizeHint().height(), 48);
-    EXPECT_EQ(image.pixelColor(120, image.height() / 2).rgb(), QColor::fromRgba(appTheme().palette.fieldFill).rgb());
+    EXPECT_EQ(image.pixelColor(120, image.height() / 2).rgb(),
+              QColor::fromRgba(appTheme().palette.fieldFill).rgb());
 }
 
 TEST(MirunTerminalTheme, HasTheSixteenColoursCursorAndSelection)
@@ -88,10 +88,10 @@ TEST(MirunTerminalTheme, IndexedColoursFollowTheCubeAndTheGreyRamp)
         int index;
         QRgb colour;
     } cases[] = {
-        {16, qRgb(0, 0, 0)},        {17, qRgb(0, 0, 95)},       {21, qRgb(0, 0, 255)},
-        {22, qRgb(0, 95, 0)},       {52, qRgb(95, 0, 0)},       {196, qRgb(255, 0, 0)},
-        {202, qRgb(255, 95, 0)},    {231, qRgb(255, 255, 255)}, {145, qRgb(175, 175, 175)},
-        {232, qRgb(8, 8, 8)},       {244, qRgb(128, 128, 128)}, {255, qRgb(238, 238, 238)},
+        {16, qRgb(0, 0, 0)},     {17, qRgb(0, 0, 95)},       {21, qRgb(0, 0, 255)},
+        {22, qRgb(0, 95, 0)},    {52, qRgb(95, 0, 0)},       {196, qRgb(255, 0, 0)},
+        {202, qRgb(255, 95, 0)}, {231, qRgb(255, 255, 255)}, {145, qRgb(175, 175, 175)},
+        {232, qRgb(8, 8, 8)},    {244, qRgb(128, 128, 128)}, {255, qRgb(238, 238, 238)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MirunTerminalTheme.indexed(c.index), c.colour) << "index " << c.index;

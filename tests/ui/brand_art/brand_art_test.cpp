@@ -1,6 +1,5 @@
-#include "ui/brand_art/brand_art.h"
-
 #include "support/qt_printers.h"
+#include "ui/brand_art/brand_art.h"
 #include "ui/server_art/server_art.h"
 
 #include <QImage>
@@ -14,7 +13,8 @@ namespace {
 QImage paint(BrandPart part, qreal width)
 {
     const QSizeF design = brandDesignSize(part);
-    QImage image(qRound(width), qRound(width * design.height() / design.width()), QImage::Format_ARGB32);
+    QImage image(qRound(width), qRound(width * design.height() / design.width()),
+                 QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     BrandPainter(part).paint(painter, image.size());
@@ -28,12 +28,9 @@ TEST(BrandArt, IsAsHighAsTheDesignAspectRatioGives)
         qreal width;
         QSize size;
     } cases[] = {
-        {BrandPart::lockup, 1910, {1910, 528}},
-        {BrandPart::lockup, 118, {118, 33}},
-        {BrandPart::lockup, 150, {150, 41}},
-        {BrandPart::symbol, 553, {553, 527}},
-        {BrandPart::symbol, 32, {32, 30}},
-        {BrandPart::wordmark, 1310, {1310, 431}},
+        {BrandPart::lockup, 1910, {1910, 528}}, {BrandPart::lockup, 118, {118, 33}},
+        {BrandPart::lockup, 150, {150, 41}},    {BrandPart::symbol, 553, {553, 527}},
+        {BrandPart::symbol, 32, {32, 30}},      {BrandPart::wordmark, 1310, {1310, 431}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BrandArt(c.part, c.width).size(), c.size);
@@ -57,7 +54,8 @@ TEST(BrandPaths, StayInsideTheirDesignBoxesAndFillEvenOdd)
     EXPECT_TRUE(brandTile().boundingRect().contains(brandDigits().boundingRect()));
     EXPECT_TRUE(wordBox.contains(brandWord().boundingRect()));
     EXPECT_GT(brandWord().boundingRect().width(), 0.9 * wordBox.width());
-    for (const QPainterPath* path : {&brandTile(), &brandDigits(), &brandWord(), &brandBackdropGlyph()})
+    for (const QPainterPath* path :
+         {&brandTile(), &brandDigits(), &brandWord(), &brandBackdropGlyph()})
         EXPECT_EQ(path->fillRule(), Qt::OddEvenFill);
     EXPECT_DOUBLE_EQ(brandBackdropGlyph().boundingRect().height(), 100);
 }
@@ -102,7 +100,8 @@ TEST(BrandBackdrop, GlowsFromTheCornersAndLeavesTheMiddleDark)
 
 TEST(ServerArtwork, AWrongLengthIsAnInvalidSize)
 {
-    for (const qsizetype length : {qsizetype(0), qsizetype(96767), qsizetype(96769), qsizetype(168 * 144 * 3)}) {
+    for (const qsizetype length :
+         {qsizetype(0), qsizetype(96767), qsizetype(96769), qsizetype(168 * 144 * 3)}) {
         try {
             ServerArtwork::decode(QByteArray(length, '\0'));
             ADD_FAILURE() << "accepted " << length << " bytes";

@@ -1,7 +1,6 @@
-#include "ui/common/confirm_dialog.h"
-
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "ui/common/confirm_dialog.h"
 #include "ui/ui_test_window.h"
 
 #include <QLabel>
@@ -21,7 +20,8 @@ enum class Answer { action, cancelButton, escape, outsideClick, hostGone };
 
 std::string answerName(const ::testing::TestParamInfo<std::pair<Answer, bool>>& info)
 {
-    static const char* const names[] = {"Action", "CancelButton", "Escape", "OutsideClick", "HostGone"};
+    static const char* const names[] = {"Action", "CancelButton", "Escape", "OutsideClick",
+                                        "HostGone"};
     return names[static_cast<int>(info.param.first)];
 }
 
@@ -31,8 +31,8 @@ TEST_P(Confirm, IsTrueOnlyForTheActionButton)
 {
     const auto [answer, expected] = GetParam();
     auto window = shownWindow();
-    auto task = confirm(window.get(), QStringLiteral("Delete host?"), QStringLiteral("web-1 will be removed."),
-                        QStringLiteral("Delete"));
+    auto task = confirm(window.get(), QStringLiteral("Delete host?"),
+                        QStringLiteral("web-1 will be removed."), QStringLiteral("Delete"));
     settle();
     auto* dialog = window->findChild<ConfirmDialog*>();
     ASSERT_NE(dialog, nullptr);
@@ -61,8 +61,10 @@ TEST_P(Confirm, IsTrueOnlyForTheActionButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Confirm,
-                         ::testing::Values(std::pair{Answer::action, true}, std::pair{Answer::cancelButton, false},
-                                           std::pair{Answer::escape, false}, std::pair{Answer::outsideClick, false},
+                         ::testing::Values(std::pair{Answer::action, true},
+                                           std::pair{Answer::cancelButton, false},
+                                           std::pair{Answer::escape, false},
+                                           std::pair{Answer::outsideClick, false},
                                            std::pair{Answer::hostGone, false}),
                          answerName);
 

@@ -1,6 +1,5 @@
-#include "ui/common/env_label.h"
-
 #include "support/qt_printers.h"
+#include "ui/common/env_label.h"
 #include "ui/ui_test_window.h"
 
 #include <QImage>

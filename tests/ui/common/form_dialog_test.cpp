@@ -1,7 +1,6 @@
-#include "ui/common/form_dialog.h"
-
 #include "support/await.h"
 #include "support/qt_printers.h"
+#include "ui/common/form_dialog.h"
 #include "ui/common/text_field.h"
 #include "ui/ui_test_window.h"
 
@@ -107,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidationCase{"RequiredEmpty", {required("Name")}, {""}, false},
         ValidationCase{"SpacesAreAValue", {required("Name")}, {"   "}, true},
         ValidationCase{"OptionalEmpty", {optional("Comment")}, {""}, true},
-        ValidationCase{"SecondRequiredEmpty", {required("Name"), required("Command")}, {"web", ""}, false},
+        ValidationCase{
+            "SecondRequiredEmpty", {required("Name"), required("Command")}, {"web", ""}, false},
         ValidationCase{"MixedFilled", {required("Name"), optional("Comment")}, {"web", ""}, true},
         ValidationCase{"NoFields", {}, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -121,7 +121,8 @@ TEST(Fields, AnswersCarryTheTextsAsTypedAndTheCheckBoxState)
     options.note = QStringLiteral("alice@example.com:22");
     auto task = fields(window.get(), QStringLiteral("Password for alice"),
                        {{QStringLiteral("Password"), {}, true, false, std::nullopt},
-                        {QStringLiteral("Comment"), QStringLiteral("kept"), false, true, QStringLiteral("a hint")}},
+                        {QStringLiteral("Comment"), QStringLiteral("kept"), false, true,
+                         QStringLiteral("a hint")}},
                        options);
     FormDialog* dialog = openDialog(window.get());
     ASSERT_NE(dialog, nullptr);
@@ -148,7 +149,8 @@ TEST(Fields, AnswersCarryTheTextsAsTypedAndTheCheckBoxState)
 TEST(Fields, WithoutACheckBoxCheckedIsFalseAndTheDefaultActionIsSave)
 {
     auto window = shownWindow();
-    auto task = fields(window.get(), QStringLiteral("Rename"), {required(QStringLiteral("Name"), QStringLiteral("a.txt"))});
+    auto task = fields(window.get(), QStringLiteral("Rename"),
+                       {required(QStringLiteral("Name"), QStringLiteral("a.txt"))});
     FormDialog* dialog = openDialog(window.get());
     ASSERT_NE(dialog, nullptr);
 
@@ -182,13 +184,15 @@ TEST(Fields, TheFirstFieldHasTheFocusAndDoneMovesToTheNextFieldThenSubmits)
     const std::optional<Answers> answers = await(std::move(task));
 
     ASSERT_TRUE(answers.has_value());
-    EXPECT_EQ(answers->values, (QStringList{QStringLiteral("logs"), QStringLiteral("journalctl -f")}));
+    EXPECT_EQ(answers->values,
+              (QStringList{QStringLiteral("logs"), QStringLiteral("journalctl -f")}));
 }
 
 TEST(Fields, DoneOnTheLastFieldValidatesLikeTheActionButton)
 {
     auto window = shownWindow();
-    auto task = fields(window.get(), QStringLiteral("New folder"), {required(QStringLiteral("Name"))});
+    auto task =
+        fields(window.get(), QStringLiteral("New folder"), {required(QStringLiteral("Name"))});
     FormDialog* dialog = openDialog(window.get());
     ASSERT_NE(dialog, nullptr);
 
@@ -214,7 +218,8 @@ class FieldsDismissal : public ::testing::TestWithParam<Dismissal> {};
 TEST_P(FieldsDismissal, GivesNone)
 {
     auto window = shownWindow();
-    auto task = fields(window.get(), QStringLiteral("Rename"), {required(QStringLiteral("Name"), QStringLiteral("x"))});
+    auto task = fields(window.get(), QStringLiteral("Rename"),
+                       {required(QStringLiteral("Name"), QStringLiteral("x"))});
     FormDialog* dialog = openDialog(window.get());
     ASSERT_NE(dialog, nullptr);
 
@@ -237,14 +242,15 @@ TEST_P(FieldsDismissal, GivesNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FieldsDismissal,
-                         ::testing::Values(Dismissal::cancelButton, Dismissal::escape, Dismissal::outsideClick,
-                                           Dismissal::hostGone),
+                         ::testing::Values(Dismissal::cancelButton, Dismissal::escape,
+                                           Dismissal::outsideClick, Dismissal::hostGone),
                          dismissalName);
 
 TEST(Fields, AClickInsideTheCardDoesNotDismiss)
 {
     auto window = shownWindow();
-    auto task = fields(window.get(), QStringLiteral("Rename"), {required(QStringLiteral("Name"), QStringLiteral("x"))});
+    auto task = fields(window.get(), QStringLiteral("Rename"),
+                       {required(QStringLiteral("Name"), QStringLiteral("x"))});
     FormDialog* dialog = openDialog(window.get());
     ASSERT_NE(dialog, nullptr);
 
@@ -262,7 +268,8 @@ TEST(Fields, TabStaysInsideTheDialog)
     auto* outside = new QLineEdit(window.get());
     outside->show();
     auto task = fields(window.get(), QStringLiteral("Form"),
-                       {required(QStringLiteral("A"), QStringLiteral("a")), required(QStringLiteral("B"), QStringLiteral("b"))});
+                       {required(QStringLiteral("A"), QStringLiteral("a")),
+                        required(QStringLiteral("B"), QStringLiteral("b"))});
     FormDialog* dialog = openDialog(window.get());
     ASSERT_NE(dialog, nullptr);
 
@@ -277,7 +284,8 @@ TEST(Fields, TabStaysInsideTheDialog)
 
 TEST(Fields, ANullPositionGivesNoneWithoutADialog)
 {
-    EXPECT_FALSE(await(fields(nullptr, QStringLiteral("Form"), {required(QStringLiteral("A"))})).has_value());
+    EXPECT_FALSE(await(fields(nullptr, QStringLiteral("Form"), {required(QStringLiteral("A"))}))
+                     .has_value());
 }
 
 } // namespace

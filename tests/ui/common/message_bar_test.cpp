@@ -1,6 +1,5 @@
-#include "ui/common/message_bar.h"
-
 #include "support/qt_printers.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/navigator.h"
 #include "ui/ui_test_window.h"
 

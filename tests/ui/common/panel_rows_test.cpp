@@ -1,6 +1,5 @@
-#include "ui/common/panel_rows.h"
-
 #include "support/qt_printers.h"
+#include "ui/common/panel_rows.h"
 #include "ui/common/section.h"
 #include "ui/ui_test_window.h"
 

@@ -1,7 +1,6 @@
-#include "ui/connection_guide/connection_guide.h"
-
 #include "support/qt_printers.h"
 #include "ui/common/navigator.h"
+#include "ui/connection_guide/connection_guide.h"
 #include "ui/ui_test_window.h"
 
 #include <QLabel>
@@ -18,9 +17,9 @@ using mirun::testing::settle;
 using mirun::testing::shownWindow;
 
 const QStringList titles = {
-    QStringLiteral("Choose an SSH account"), QStringLiteral("Enter the server address"),
+    QStringLiteral("Choose an SSH account"),  QStringLiteral("Enter the server address"),
     QStringLiteral("Verify the fingerprint"), QStringLiteral("Sign in"),
-    QStringLiteral("Open your files"),       QStringLiteral("If the connection fails"),
+    QStringLiteral("Open your files"),        QStringLiteral("If the connection fails"),
 };
 
 TEST(ConnectionGuide, OpensAsAPageWithSixSectionsInOrder)
@@ -64,34 +63,47 @@ TEST(ConnectionGuide, SectionTextsAreExact)
     ASSERT_EQ(sections.size(), 6);
 
     EXPECT_EQ(sections[0].body,
-              QStringLiteral("For cPanel, use the username you use to sign in to cPanel. An extra account created under "
-                             "FTP Accounts works with FTP clients. Mirun uses SSH for the terminal and SFTP for files. "
+              QStringLiteral("For cPanel, use the username you use to sign in to cPanel. An extra "
+                             "account created under "
+                             "FTP Accounts works with FTP clients. Mirun uses SSH for the terminal "
+                             "and SFTP for files. "
                              "Ask your administrator to enable shell access for the account."));
-    EXPECT_EQ(sections[2].body,
-              QStringLiteral("On the first connection, compare the SHA-256 fingerprint with one supplied by your "
-                             "administrator. Trust it when they match. If a trusted fingerprint changes, verify the new "
-                             "value independently before changing trust in Settings."));
-    EXPECT_EQ(sections[3].body,
-              QStringLiteral("Use the SSH account password when the server allows password login. For key-only "
-                             "servers, import your private key in Settings \u2192 Key manager and choose it for the "
-                             "server. Its matching public key must already be authorized on the server. Enter any "
-                             "verification code when prompted."));
-    EXPECT_EQ(sections[4].body,
-              QStringLiteral("Once connected, use the folder button in the terminal to open Files on that server. "
-                             "Save the server from the session menu to reconnect from Hosts."));
-    EXPECT_EQ(sections[5].body,
-              QStringLiteral("Authentication failed means the SSH service responded. Check the SSH username, "
-                             "password or selected key. Server unreachable means you should check the address, SSH "
-                             "port and network connection."));
+    EXPECT_EQ(
+        sections[2].body,
+        QStringLiteral(
+            "On the first connection, compare the SHA-256 fingerprint with one supplied by your "
+            "administrator. Trust it when they match. If a trusted fingerprint changes, verify the "
+            "new "
+            "value independently before changing trust in Settings."));
+    EXPECT_EQ(
+        sections[3].body,
+        QStringLiteral(
+            "Use the SSH account password when the server allows password login. For key-only "
+            "servers, import your private key in Settings \u2192 Key manager and choose it for the "
+            "server. Its matching public key must already be authorized on the server. Enter any "
+            "verification code when prompted."));
+    EXPECT_EQ(
+        sections[4].body,
+        QStringLiteral(
+            "Once connected, use the folder button in the terminal to open Files on that server. "
+            "Save the server from the session menu to reconnect from Hosts."));
+    EXPECT_EQ(
+        sections[5].body,
+        QStringLiteral(
+            "Authentication failed means the SSH service responded. Check the SSH username, "
+            "password or selected key. Server unreachable means you should check the address, SSH "
+            "port and network connection."));
 }
 
 TEST(ConnectionGuide, TheAddressSectionShowsAUserAtAHostOfADocumentationDomain)
 {
     const QString body = ConnectionGuide::sections()[1].body;
-    static const QRegularExpression shape(QStringLiteral(
-        "^In Hosts, tap Quick Connect\\. Enter the server IP or hostname, then your SSH username\\. You can also type "
-        "([a-z][a-z0-9-]*)@((?:[a-z0-9-]+\\.)*example\\.(?:com|org|net))\\. Leave Port blank for 22 or enter the "
-        "SSH port supplied by your host\\.$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^In Hosts, tap Quick Connect\\. Enter the server IP or hostname, then your "
+                       "SSH username\\. You can also type "
+                       "([a-z][a-z0-9-]*)@((?:[a-z0-9-]+\\.)*example\\.(?:com|org|net))\\. Leave "
+                       "Port blank for 22 or enter the "
+                       "SSH port supplied by your host\\.$"));
 
     EXPECT_TRUE(shape.match(body).hasMatch()) << body.toStdString();
 }

@@ -6,8 +6,8 @@
 
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
-#include "support/sessions/session_waits.h"
 #include "support/await.h"
+#include "support/sessions/session_waits.h"
 #include "support/sessions/test_dialers.h"
 #include "support/storage/memory_preferences_store.h"
 #include "support/storage/memory_secure_store.h"
@@ -27,8 +27,9 @@
 
 namespace mirun::testing {
 
-inline Host savedHost(const QString& id, const QString& label, const QString& address, const QString& group = {},
-                      bool favorite = false, const QString& environment = QStringLiteral("Development"))
+inline Host savedHost(const QString& id, const QString& label, const QString& address,
+                      const QString& group = {}, bool favorite = false,
+                      const QString& environment = QStringLiteral("Development"))
 {
     Host host{id, Endpoint::parse(address)};
     host.label = label;
@@ -52,10 +53,12 @@ inline void runInShell(SessionTab& tab, const QString& command)
 inline QList<Host> groupedServers()
 {
     return {
-        savedHost(QStringLiteral("a1"), QStringLiteral("api-1"), QStringLiteral("deploy@10.0.0.5"), QStringLiteral("infra")),
-        savedHost(QStringLiteral("a2"), QStringLiteral("api-2"), QStringLiteral("deploy@10.0.0.6"), QStringLiteral("infra")),
-        savedHost(QStringLiteral("db"), QStringLiteral("db"), QStringLiteral("root@db.example.org"), QStringLiteral("Infra"),
-                  false, QStringLiteral("Production")),
+        savedHost(QStringLiteral("a1"), QStringLiteral("api-1"), QStringLiteral("deploy@10.0.0.5"),
+                  QStringLiteral("infra")),
+        savedHost(QStringLiteral("a2"), QStringLiteral("api-2"), QStringLiteral("deploy@10.0.0.6"),
+                  QStringLiteral("infra")),
+        savedHost(QStringLiteral("db"), QStringLiteral("db"), QStringLiteral("root@db.example.org"),
+                  QStringLiteral("Infra"), false, QStringLiteral("Production")),
         savedHost(QStringLiteral("nl"), QString(), QStringLiteral("me@bastion.example.org")),
     };
 }
@@ -86,8 +89,9 @@ inline void typeSearch(ui::HostsPage* page, const QString& text)
 
 struct HomeFixture {
     explicit HomeFixture(QSize size = QSize(1280, 720), SessionDialer* dialer = nullptr)
-        : book(dialer ? *dialer : unreachable, [this](Diagnostic kind) { workspace->log(kind); },
-               [] { return 20; })
+        : book(
+              dialer ? *dialer : unreachable, [this](Diagnostic kind) { workspace->log(kind); },
+              [] { return 20; })
     {
         window = shownWindow(size);
         new ui::Scope(window.get(), workspace.get(), &book, PlatformServices{});
@@ -119,7 +123,8 @@ struct HomeFixture {
         settle();
     }
 
-    std::shared_ptr<MemoryPreferencesStore> preferences = std::make_shared<MemoryPreferencesStore>();
+    std::shared_ptr<MemoryPreferencesStore> preferences =
+        std::make_shared<MemoryPreferencesStore>();
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Workspace> workspace =
         await(Workspace::load([this] { return preferences; }, DeviceVault(secure)));

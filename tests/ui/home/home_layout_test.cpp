@@ -12,16 +12,11 @@ TEST(HomeLayout, ThresholdsCountAsReached)
         int height;
         bool wide, extendedRail, twoColumns, compactHeader, brandRow;
     } cases[] = {
-        {600, 800, false, false, false, false, true},
-        {739, 800, false, false, false, false, true},
-        {740, 800, true, false, false, false, false},
-        {949, 800, true, false, false, false, false},
-        {950, 800, true, true, false, false, false},
-        {1119, 800, true, true, false, false, false},
-        {1120, 800, true, true, true, false, false},
-        {1280, 720, true, true, true, false, false},
-        {600, 450, false, false, false, false, true},
-        {600, 449, false, false, false, true, false},
+        {600, 800, false, false, false, false, true}, {739, 800, false, false, false, false, true},
+        {740, 800, true, false, false, false, false}, {949, 800, true, false, false, false, false},
+        {950, 800, true, true, false, false, false},  {1119, 800, true, true, false, false, false},
+        {1120, 800, true, true, true, false, false},  {1280, 720, true, true, true, false, false},
+        {600, 450, false, false, false, false, true}, {600, 449, false, false, false, true, false},
         {1280, 449, true, true, true, true, false},
     };
 
@@ -53,19 +48,17 @@ TEST(ActionRowLayout, SharesOneRowOnlyWhenWideEnoughAndTextNotTooLarge)
         bool wide;
         ActionRowLayout expected;
     } cases[] = {
-        {309, 1.0, false, {true, 309, 309, 8}},
-        {310, 1.0, false, {false, 183, 117, 10}},
-        {500, 1.25, false, {false, 299, 191, 10}},
-        {500, 1.3, false, {true, 500, 500, 8}},
-        {1000, 1.0, true, {false, 205, 150, 12}},
-        {1000, 1.25, true, {false, 205, 150, 12}},
+        {309, 1.0, false, {true, 309, 309, 8}},    {310, 1.0, false, {false, 183, 117, 10}},
+        {500, 1.25, false, {false, 299, 191, 10}}, {500, 1.3, false, {true, 500, 500, 8}},
+        {1000, 1.0, true, {false, 205, 150, 12}},  {1000, 1.25, true, {false, 205, 150, 12}},
         {1000, 1.3, true, {true, 1000, 1000, 8}},
     };
 
     for (const auto& c : cases) {
         const ActionRowLayout row = ActionRowLayout::arrange(c.width, c.textScale, c.wide);
 
-        SCOPED_TRACE(testing::Message() << c.width << " at " << c.textScale << (c.wide ? " wide" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.width << " at " << c.textScale << (c.wide ? " wide" : ""));
         EXPECT_EQ(row.stacked, c.expected.stacked);
         EXPECT_EQ(row.quickWidth, c.expected.quickWidth);
         EXPECT_EQ(row.addWidth, c.expected.addWidth);

@@ -17,9 +17,8 @@
 #include <QImage>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace mirun::ui {
 namespace {
@@ -53,46 +52,58 @@ QImage save(QWidget& widget, const QString& name)
 QList<Host> servers()
 {
     return {
-        savedHost(QStringLiteral("p1"), QStringLiteral("api-prod-1"), QStringLiteral("deploy@10.20.0.11"),
-                  QStringLiteral("Production"), true, QStringLiteral("Production")),
-        savedHost(QStringLiteral("b1"), QStringLiteral("bastion"), QStringLiteral("ops@bastion.example.org:2222"),
-                  QString(), true, QStringLiteral("Production")),
-        savedHost(QStringLiteral("s1"), QStringLiteral("api-staging"), QStringLiteral("deploy@10.30.0.21"),
-                  QStringLiteral("Staging"), false, QStringLiteral("Staging")),
-        savedHost(QStringLiteral("s2"), QStringLiteral("worker-staging"), QStringLiteral("deploy@10.30.0.22"),
-                  QStringLiteral("Staging"), false, QStringLiteral("Staging")),
-        savedHost(QStringLiteral("h1"), QStringLiteral("Home lab NAS"), QStringLiteral("admin@[fd00::12]"),
-                  QStringLiteral("Home"), false, QStringLiteral("Development")),
+        savedHost(QStringLiteral("p1"), QStringLiteral("api-prod-1"),
+                  QStringLiteral("deploy@10.20.0.11"), QStringLiteral("Production"), true,
+                  QStringLiteral("Production")),
+        savedHost(QStringLiteral("b1"), QStringLiteral("bastion"),
+                  QStringLiteral("ops@bastion.example.org:2222"), QString(), true,
+                  QStringLiteral("Production")),
+        savedHost(QStringLiteral("s1"), QStringLiteral("api-staging"),
+                  QStringLiteral("deploy@10.30.0.21"), QStringLiteral("Staging"), false,
+                  QStringLiteral("Staging")),
+        savedHost(QStringLiteral("s2"), QStringLiteral("worker-staging"),
+                  QStringLiteral("deploy@10.30.0.22"), QStringLiteral("Staging"), false,
+                  QStringLiteral("Staging")),
+        savedHost(QStringLiteral("h1"), QStringLiteral("Home lab NAS"),
+                  QStringLiteral("admin@[fd00::12]"), QStringLiteral("Home"), false,
+                  QStringLiteral("Development")),
         savedHost(QStringLiteral("u1"), QString(), QStringLiteral("me@raspberrypi.local")),
     };
 }
 
 struct LiveHome {
-    explicit LiveHome(QSize size) : dialer(server), home(size, &dialer)
+    explicit LiveHome(QSize size)
+        : dialer(server)
+        , home(size, &dialer)
     {
         home.save(servers());
-        Host live{QStringLiteral("00000000000000aa"),
-                  Endpoint(test::SshdServer::passwordUser(), test::SshdServer::host(), server.port())};
+        Host live{
+            QStringLiteral("00000000000000aa"),
+            Endpoint(test::SshdServer::passwordUser(), test::SshdServer::host(), server.port())};
         live.label = QStringLiteral("build-runner");
         live.environment = QStringLiteral("Staging");
         online = home.book.add(live);
         EXPECT_TRUE(waitUntil([this] { return online->status() == SessionStatus::online; }));
         // A finished command's last line above the prompt, and a command being typed.
         mirun::testing::runInShell(
-            *online, QStringLiteral("printf '\\033[2J\\033[H\\033[32mok\\033[0m  deployed build 2417 in 38s\\n'"));
+            *online,
+            QStringLiteral(
+                "printf '\\033[2J\\033[H\\033[32mok\\033[0m  deployed build 2417 in 38s\\n'"));
         waitUntil([this] {
-            return ShellPreviewLines::read(online->terminal().terminal(), true).above.startsWith(QStringLiteral("ok"));
+            return ShellPreviewLines::read(online->terminal().terminal(), true)
+                .above.startsWith(QStringLiteral("ok"));
         });
         // Typed once bash's line editor reads again (bracketed paste back on after the command).
         waitUntil([this] { return online->terminal().terminal().bracketedPaste(); });
         online->terminal().textInput(QStringLiteral("git status"));
         waitUntil([this] {
-            return ShellPreviewLines::read(online->terminal().terminal(), true).beforeCursor.endsWith(
-                QStringLiteral("git status"));
+            return ShellPreviewLines::read(online->terminal().terminal(), true)
+                .beforeCursor.endsWith(QStringLiteral("git status"));
         });
         // A server that refuses at once: port 9 on this machine has no listener.
-        home.book.add(savedHost(QStringLiteral("pi"), QStringLiteral("pi-hole"), QStringLiteral("pi@127.0.0.1:9"),
-                                QStringLiteral("Home"), false, QStringLiteral("Development")));
+        home.book.add(savedHost(QStringLiteral("pi"), QStringLiteral("pi-hole"),
+                                QStringLiteral("pi@127.0.0.1:9"), QStringLiteral("Home"), false,
+                                QStringLiteral("Development")));
         waitUntil([this] { return home.book.tabs().last()->status() == SessionStatus::offline; });
         home.book.select(online);
         settle();

@@ -1,11 +1,10 @@
-#include "ui/home/home.h"
-
 #include "home_fixture.h"
 #include "support/qt_printers.h"
 #include "ui/appearance/text_scale.h"
 #include "ui/brand_art/brand_art.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/common/modal_route.h"
+#include "ui/home/home.h"
 #include "ui/home/home_action_row.h"
 #include "ui/home/home_navigation.h"
 #include "ui/home/host_tile.h"
@@ -30,10 +29,10 @@
 namespace mirun::ui {
 namespace {
 
+using mirun::testing::groupedServers;
 using mirun::testing::HomeFixture;
 using mirun::testing::savedHost;
 using mirun::testing::settle;
-using mirun::testing::groupedServers;
 using mirun::testing::tileFor;
 using mirun::testing::tileTitles;
 using mirun::testing::typeSearch;
@@ -91,7 +90,9 @@ TEST(Home, CtrlNRunsQuickConnectOnlyInTheWideLayout)
         Qt::KeyboardModifier modifier;
         int runs;
     } cases[] = {
-        {740, Qt::ControlModifier, 1}, {1280, Qt::MetaModifier, 1}, {739, Qt::ControlModifier, 0},
+        {740, Qt::ControlModifier, 1},
+        {1280, Qt::MetaModifier, 1},
+        {739, Qt::ControlModifier, 0},
         {600, Qt::MetaModifier, 0},
     };
 
@@ -195,7 +196,8 @@ TEST(Home, HeaderTitleAndBrandRowFollowTheLayout)
 
         const QLabel* title = f.home->hostsPage()->titleLabel();
         EXPECT_EQ(title->text(), QStringLiteral("Hosts"));
-        EXPECT_EQ(title->font().pixelSize(), c.titleSize) << c.size.width() << "x" << c.size.height();
+        EXPECT_EQ(title->font().pixelSize(), c.titleSize)
+            << c.size.width() << "x" << c.size.height();
         EXPECT_EQ(f.home->hostsPage()->brandRow()->isVisible(), c.brandRow);
         EXPECT_EQ(f.home->hostsPage()->brandRow()->accessibleName(), QStringLiteral("Mirun"));
     }
@@ -252,7 +254,8 @@ TEST(Home, EmptyWorkspaceAndBookShowTheirPanels)
     EXPECT_EQ(servers->subtitle(), QStringLiteral("Add a server now or save it after connecting."));
     EXPECT_TRUE(active->isVisible());
     EXPECT_EQ(active->title(), QStringLiteral("No active sessions"));
-    EXPECT_EQ(active->subtitle(), QStringLiteral("Quick Connect opens a shell without saving a server."));
+    EXPECT_EQ(active->subtitle(),
+              QStringLiteral("Quick Connect opens a shell without saving a server."));
     EXPECT_EQ(open->title(), QStringLiteral("No open sessions"));
     EXPECT_EQ(open->subtitle(), QStringLiteral("Connect to a host to open a terminal."));
 }
@@ -261,18 +264,22 @@ TEST(Home, SavedServersAreGroupedWithTheirHeadings)
 {
     HomeFixture f;
     QList<Host> servers = groupedServers();
-    servers.append(savedHost(QStringLiteral("f"), QStringLiteral("laptop"), QStringLiteral("me@laptop"),
-                             QStringLiteral("infra"), true));
+    servers.append(savedHost(QStringLiteral("f"), QStringLiteral("laptop"),
+                             QStringLiteral("me@laptop"), QStringLiteral("infra"), true));
 
     f.save(servers);
     const HostsPage* hosts = f.home->hostsPage();
 
-    EXPECT_EQ(hosts->headings(), (QStringList{QStringLiteral("Favorites"), QStringLiteral("Ungrouped"),
-                                              QStringLiteral("Infra"), QStringLiteral("infra")}));
-    EXPECT_EQ(tileTitles(hosts), (QStringList{QStringLiteral("laptop"), QStringLiteral("bastion.example.org"),
-                                              QStringLiteral("db"), QStringLiteral("api-1"), QStringLiteral("api-2")}));
+    EXPECT_EQ(hosts->headings(),
+              (QStringList{QStringLiteral("Favorites"), QStringLiteral("Ungrouped"),
+                           QStringLiteral("Infra"), QStringLiteral("infra")}));
+    EXPECT_EQ(
+        tileTitles(hosts),
+        (QStringList{QStringLiteral("laptop"), QStringLiteral("bastion.example.org"),
+                     QStringLiteral("db"), QStringLiteral("api-1"), QStringLiteral("api-2")}));
     EXPECT_EQ(tileFor(hosts, QStringLiteral("a1"))->subtitle(), QStringLiteral("deploy@10.0.0.5"));
-    EXPECT_EQ(tileFor(hosts, QStringLiteral("a1"))->menuButton()->toolTip(), QStringLiteral("Server actions"));
+    EXPECT_EQ(tileFor(hosts, QStringLiteral("a1"))->menuButton()->toolTip(),
+              QStringLiteral("Server actions"));
 }
 
 TEST(Home, SearchFiltersTheListAndLeavesActiveSessionsAlone)

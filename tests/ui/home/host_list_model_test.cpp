@@ -1,7 +1,6 @@
-#include "ui/home/host_list_model.h"
-
 #include "home_fixture.h"
 #include "support/qt_printers.h"
+#include "ui/home/host_list_model.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +26,33 @@ QStringList ids(const QList<Host>& hosts)
 }
 
 const QList<Host> servers{
-    savedHost(QStringLiteral("web"), QStringLiteral("Web"), QStringLiteral("deploy@10.0.0.5:2222"), QStringLiteral("infra")),
-    savedHost(QStringLiteral("db"), QStringLiteral("Database"), QStringLiteral("root@db.example.org"), QStringLiteral("Infra"),
-         false, QStringLiteral("Production")),
+    savedHost(QStringLiteral("web"), QStringLiteral("Web"), QStringLiteral("deploy@10.0.0.5:2222"),
+              QStringLiteral("infra")),
+    savedHost(QStringLiteral("db"), QStringLiteral("Database"),
+              QStringLiteral("root@db.example.org"), QStringLiteral("Infra"), false,
+              QStringLiteral("Production")),
     savedHost(QStringLiteral("bare"), QString(), QStringLiteral("me@bastion.example.org")),
-    savedHost(QStringLiteral("fav"), QStringLiteral("Laptop"), QStringLiteral("me@[fe80::1]"), QStringLiteral("infra"), true),
-    savedHost(QStringLiteral("web2"), QStringLiteral("Web two"), QStringLiteral("deploy@10.0.0.6"), QStringLiteral("infra")),
+    savedHost(QStringLiteral("fav"), QStringLiteral("Laptop"), QStringLiteral("me@[fe80::1]"),
+              QStringLiteral("infra"), true),
+    savedHost(QStringLiteral("web2"), QStringLiteral("Web two"), QStringLiteral("deploy@10.0.0.6"),
+              QStringLiteral("infra")),
 };
 
 TEST(HostListModel, QueryIsKeptTrimmedAndLowerCased)
 {
     EXPECT_EQ(HostListModel::normalizedQuery(QStringLiteral("   ")), QString());
-    EXPECT_EQ(HostListModel::normalizedQuery(QStringLiteral("  Prod DB ")), QStringLiteral("prod db"));
+    EXPECT_EQ(HostListModel::normalizedQuery(QStringLiteral("  Prod DB ")),
+              QStringLiteral("prod db"));
 }
 
 TEST(HostListModel, SearchTextJoinsLabelAddressGroupAndEnvironment)
 {
-    EXPECT_EQ(HostListModel::searchText(servers[0]), QStringLiteral("web deploy@10.0.0.5:2222 infra development"));
-    EXPECT_EQ(HostListModel::searchText(servers[2]), QStringLiteral("bastion.example.org me@bastion.example.org  development"));
-    EXPECT_EQ(HostListModel::searchText(servers[3]), QStringLiteral("laptop me@[fe80::1] infra development"));
+    EXPECT_EQ(HostListModel::searchText(servers[0]),
+              QStringLiteral("web deploy@10.0.0.5:2222 infra development"));
+    EXPECT_EQ(HostListModel::searchText(servers[2]),
+              QStringLiteral("bastion.example.org me@bastion.example.org  development"));
+    EXPECT_EQ(HostListModel::searchText(servers[3]),
+              QStringLiteral("laptop me@[fe80::1] infra development"));
 }
 
 TEST(HostListModel, QueriesMatchAnyPartOfTheSearchText)
@@ -87,14 +94,16 @@ TEST(HostListModel, FavouritesComeFirstThenGroupsInCodeUnitOrderWithUngroupedFir
 {
     const HostListModel model(servers, QString());
 
-    EXPECT_EQ(headings(model), (QStringList{QStringLiteral("Favorites"), QStringLiteral("Ungrouped"),
-                                            QStringLiteral("Infra"), QStringLiteral("infra")}));
+    EXPECT_EQ(headings(model),
+              (QStringList{QStringLiteral("Favorites"), QStringLiteral("Ungrouped"),
+                           QStringLiteral("Infra"), QStringLiteral("infra")}));
     EXPECT_TRUE(model.sections()[0].favorites);
     EXPECT_EQ(ids(model.sections()[0].hosts), QStringList{QStringLiteral("fav")});
     EXPECT_EQ(ids(model.sections()[1].hosts), QStringList{QStringLiteral("bare")});
     EXPECT_EQ(ids(model.sections()[2].hosts), QStringList{QStringLiteral("db")});
     // A favourite is listed only under "Favorites", the rest keep the workspace's order.
-    EXPECT_EQ(ids(model.sections()[3].hosts), (QStringList{QStringLiteral("web"), QStringLiteral("web2")}));
+    EXPECT_EQ(ids(model.sections()[3].hosts),
+              (QStringList{QStringLiteral("web"), QStringLiteral("web2")}));
     EXPECT_EQ(model.matchCount(), 5);
 }
 
@@ -105,12 +114,18 @@ TEST(HostListModel, GroupOrderIsByCodeUnitNotByLocale)
         const char* b;
         bool before;
     } cases[] = {
-        {"", "A", true},       {"A", "", false},       {"Infra", "infra", true}, {"Zeta", "alpha", true},
-        {"a", "ab", true},     {"ä", "z", false},      {"\xef\xbd\x81", "\xf0\x9f\x98\x80", false},
+        {"", "A", true},
+        {"A", "", false},
+        {"Infra", "infra", true},
+        {"Zeta", "alpha", true},
+        {"a", "ab", true},
+        {"ä", "z", false},
+        {"\xef\xbd\x81", "\xf0\x9f\x98\x80", false},
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(HostListModel::groupBefore(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.before)
+        EXPECT_EQ(HostListModel::groupBefore(QString::fromUtf8(c.a), QString::fromUtf8(c.b)),
+                  c.before)
             << c.a << " < " << c.b;
 }
 
@@ -144,9 +159,11 @@ TEST(HostListModel, AFavouriteFlagMovesTheHostBetweenFavoritesAndItsGroup)
     hosts.append(web);
     const HostListModel back(hosts, QString());
 
-    EXPECT_EQ(ids(favoured.sections()[0].hosts), (QStringList{QStringLiteral("fav"), QStringLiteral("web")}));
+    EXPECT_EQ(ids(favoured.sections()[0].hosts),
+              (QStringList{QStringLiteral("fav"), QStringLiteral("web")}));
     EXPECT_EQ(ids(favoured.sections()[3].hosts), QStringList{QStringLiteral("web2")});
-    EXPECT_EQ(ids(back.sections()[3].hosts), (QStringList{QStringLiteral("web2"), QStringLiteral("web")}));
+    EXPECT_EQ(ids(back.sections()[3].hosts),
+              (QStringList{QStringLiteral("web2"), QStringLiteral("web")}));
 }
 
 } // namespace

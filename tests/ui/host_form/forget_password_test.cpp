@@ -32,7 +32,8 @@ protected:
     QString forget(HostForm* form)
     {
         QTest::mouseClick(form->forgetButton(), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !MessageBar::of(navigator)->text().isEmpty(); }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return !MessageBar::of(navigator)->text().isEmpty(); }, 5000));
         return MessageBar::of(navigator)->text();
     }
 
@@ -45,7 +46,8 @@ TEST_F(ForgetPassword, DeletesThePasswordSavedUnderTheTrustedFingerprintOnly)
     const QString saved = host.endpoint.passwordId(fingerprint);
     // The same account under another fingerprint, and another account on the same server.
     const QString stale = host.endpoint.passwordId(otherFingerprint);
-    const QString otherUser = Endpoint(QStringLiteral("ops"), host.endpoint.host(), 2222).passwordId(fingerprint);
+    const QString otherUser =
+        Endpoint(QStringLiteral("ops"), host.endpoint.host(), 2222).passwordId(fingerprint);
     for (const QString& key : {saved, stale, otherUser})
         secure->set(key, QStringLiteral("hunter2"));
     HostForm* form = openPage(host);
@@ -66,7 +68,9 @@ TEST_F(ForgetPassword, DeletesThePasswordSavedUnderTheTrustedFingerprintOnly)
 TEST_F(ForgetPassword, WithoutATrustedEntryNothingIsDeletedAndItStillSaysCleared)
 {
     trust(Endpoint(QStringLiteral("root"), QStringLiteral("web.example.com"), 22), fingerprint);
-    const QString unrelated = Endpoint(QStringLiteral("root"), QStringLiteral("web.example.com"), 22).passwordId(fingerprint);
+    const QString unrelated =
+        Endpoint(QStringLiteral("root"), QStringLiteral("web.example.com"), 22)
+            .passwordId(fingerprint);
     secure->set(unrelated, QStringLiteral("hunter2"));
     HostForm* form = openPage(host);
     ASSERT_NE(form, nullptr);
@@ -101,13 +105,22 @@ struct StoreFault {
 };
 
 const StoreFault storeFaults[] = {
-    {"DeleteFails", [](mirun::testing::MemorySecureStore& store) { store.hooks().failNext(StoreOperation::remove); }},
+    {"DeleteFails",
+     [](mirun::testing::MemorySecureStore& store) {
+         store.hooks().failNext(StoreOperation::remove);
+     }},
     {"TrustDocumentUnreadable",
-     [](mirun::testing::MemorySecureStore& store) { store.set(trustedKey, QStringLiteral("[1,2]")); }},
-    {"TrustReadFails", [](mirun::testing::MemorySecureStore& store) { store.hooks().failNext(StoreOperation::read); }},
+     [](mirun::testing::MemorySecureStore& store) {
+         store.set(trustedKey, QStringLiteral("[1,2]"));
+     }},
+    {"TrustReadFails",
+     [](mirun::testing::MemorySecureStore& store) {
+         store.hooks().failNext(StoreOperation::read);
+     }},
 };
 
-class ForgetPasswordFault : public ForgetPassword, public ::testing::WithParamInterface<StoreFault> {};
+class ForgetPasswordFault : public ForgetPassword,
+                            public ::testing::WithParamInterface<StoreFault> {};
 
 TEST_P(ForgetPasswordFault, IsReportedAndKeepsThePassword)
 {

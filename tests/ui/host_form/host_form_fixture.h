@@ -43,7 +43,8 @@ protected:
         settle();
     }
 
-    static Host savedHost(const QString& address, const QString& id = QStringLiteral("00000000000000a1"))
+    static Host savedHost(const QString& address,
+                          const QString& id = QStringLiteral("00000000000000a1"))
     {
         Host host{.id = id, .endpoint = Endpoint::parse(address)};
         host.label = QStringLiteral("Web");
@@ -81,7 +82,8 @@ protected:
     static void type(ui::FormField* field, const QString& text) { field->input()->setText(text); }
 
     QSize windowSize{1280, 720};
-    std::shared_ptr<MemoryPreferencesStore> preferences = std::make_shared<MemoryPreferencesStore>();
+    std::shared_ptr<MemoryPreferencesStore> preferences =
+        std::make_shared<MemoryPreferencesStore>();
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Workspace> workspace;
     test::UnreachableDialer dialer;

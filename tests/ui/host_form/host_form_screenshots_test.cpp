@@ -8,8 +8,8 @@
 #include "ui/host_form/drop_down.h"
 #include "ui/host_form/host_form_fixture.h"
 
-#include <QDir>
 #include <QAbstractItemView>
+#include <QDir>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -42,16 +42,19 @@ protected:
     {
         HostFormFixture::SetUp();
         // A page under the dialog, as the home screen would be.
-        navigator->setRoot(new PlaceholderPage(QStringLiteral("Hosts"), QStringLiteral("Your saved servers show here.")));
+        navigator->setRoot(new PlaceholderPage(QStringLiteral("Hosts"),
+                                               QStringLiteral("Your saved servers show here.")));
         home = navigator->currentPage();
-        workspace->keys().append(KeyInfo{QStringLiteral("00000000000000c3"), QStringLiteral("Work laptop"), {}, false});
+        workspace->keys().append(
+            KeyInfo{QStringLiteral("00000000000000c3"), QStringLiteral("Work laptop"), {}, false});
         settle();
     }
 
     Host example() const
     {
         Host host{.id = QStringLiteral("00000000000000a1"),
-                  .endpoint = Endpoint::parse(QStringLiteral("deploy@api.staging.example.com:2222"))};
+                  .endpoint =
+                      Endpoint::parse(QStringLiteral("deploy@api.staging.example.com:2222"))};
         host.label = QStringLiteral("Staging API");
         host.group = QStringLiteral("Infrastructure");
         host.environment = QStringLiteral("Staging");

@@ -1,11 +1,10 @@
-#include "ui/host_form/host_form.h"
-
 #include "support/qt_printers.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/common/message_bar.h"
 #include "ui/host_form/drop_down.h"
-#include "ui/host_form/switch_row.h"
+#include "ui/host_form/host_form.h"
 #include "ui/host_form/host_form_fixture.h"
+#include "ui/host_form/switch_row.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -44,32 +43,87 @@ struct EndpointCase {
 
 const EndpointCase endpointCases[] = {
     {"UserInAddress", QStringLiteral("root@server"), {}, {}, QStringLiteral("root@server"), {}, {}},
-    {"UserInField", QStringLiteral("server"), QStringLiteral("deploy"), {}, QStringLiteral("deploy@server"), {}, {}},
-    {"AtFirstIsNoUser", QStringLiteral("@server"), {}, {}, {}, QStringLiteral("Enter your SSH username."),
+    {"UserInField",
+     QStringLiteral("server"),
+     QStringLiteral("deploy"),
+     {},
+     QStringLiteral("deploy@server"),
+     {},
+     {}},
+    {"AtFirstIsNoUser",
+     QStringLiteral("@server"),
+     {},
+     {},
+     {},
+     QStringLiteral("Enter your SSH username."),
      EndpointField::username},
-    {"UsersDiffer", QStringLiteral("alice@server"), QStringLiteral("bob"), {}, {},
+    {"UsersDiffer",
+     QStringLiteral("alice@server"),
+     QStringLiteral("bob"),
+     {},
+     {},
      QStringLiteral("The usernames differ. Use the same account or remove it from the address."),
      EndpointField::username},
-    {"PortsDiffer", QStringLiteral("server:2222"), QStringLiteral("deploy"), QStringLiteral("22"), {},
-     QStringLiteral("The two port numbers differ."), EndpointField::port},
-    {"InlinePort", QStringLiteral("server:2222"), QStringLiteral("deploy"), {}, QStringLiteral("deploy@server:2222"), {}, {}},
-    {"PortOutOfRange", QStringLiteral("server"), QStringLiteral("deploy"), QStringLiteral("65536"), {},
-     QStringLiteral("Enter a port from 1 to 65535."), EndpointField::port},
-    {"BadIpv4", QStringLiteral("root@300.1.1.1"), {}, {}, {}, QStringLiteral("Enter a valid IPv4 address."),
+    {"PortsDiffer",
+     QStringLiteral("server:2222"),
+     QStringLiteral("deploy"),
+     QStringLiteral("22"),
+     {},
+     QStringLiteral("The two port numbers differ."),
+     EndpointField::port},
+    {"InlinePort",
+     QStringLiteral("server:2222"),
+     QStringLiteral("deploy"),
+     {},
+     QStringLiteral("deploy@server:2222"),
+     {},
+     {}},
+    {"PortOutOfRange",
+     QStringLiteral("server"),
+     QStringLiteral("deploy"),
+     QStringLiteral("65536"),
+     {},
+     QStringLiteral("Enter a port from 1 to 65535."),
+     EndpointField::port},
+    {"BadIpv4",
+     QStringLiteral("root@300.1.1.1"),
+     {},
+     {},
+     {},
+     QStringLiteral("Enter a valid IPv4 address."),
      EndpointField::address},
-    {"EmptyAddress", QStringLiteral("  "), QStringLiteral("deploy"), {}, {},
-     QStringLiteral("Enter a hostname or IP address."), EndpointField::address},
-    {"Ipv6WithPort", QStringLiteral("ops@[FE80::1]:2200"), {}, {}, QStringLiteral("ops@[fe80::1]:2200"), {}, {}},
-    {"SpaceInUser", QStringLiteral("server"), QStringLiteral("a b"), {}, {},
-     QStringLiteral("Enter a username without spaces, slashes or colons."), EndpointField::username},
+    {"EmptyAddress",
+     QStringLiteral("  "),
+     QStringLiteral("deploy"),
+     {},
+     {},
+     QStringLiteral("Enter a hostname or IP address."),
+     EndpointField::address},
+    {"Ipv6WithPort",
+     QStringLiteral("ops@[FE80::1]:2200"),
+     {},
+     {},
+     QStringLiteral("ops@[fe80::1]:2200"),
+     {},
+     {}},
+    {"SpaceInUser",
+     QStringLiteral("server"),
+     QStringLiteral("a b"),
+     {},
+     {},
+     QStringLiteral("Enter a username without spaces, slashes or colons."),
+     EndpointField::username},
 };
 
 FormField* fieldOf(HostForm* form, EndpointField field)
 {
     switch (field) {
-    case EndpointField::address: return form->addressField();
-    case EndpointField::username: return form->usernameField();
-    case EndpointField::port: return form->portField();
+    case EndpointField::address:
+        return form->addressField();
+    case EndpointField::username:
+        return form->usernameField();
+    case EndpointField::port:
+        return form->portField();
     }
     return nullptr;
 }
@@ -104,7 +158,8 @@ TEST_P(HostFormSubmit, GivesTheParsedEndpointOrShowsTheErrorUnderItsFieldWithThe
 
     if (c.display.isEmpty()) {
         ASSERT_TRUE(form->isVisible());
-        for (const EndpointField field : {EndpointField::address, EndpointField::username, EndpointField::port})
+        for (const EndpointField field :
+             {EndpointField::address, EndpointField::username, EndpointField::port})
             EXPECT_EQ(fieldOf(form, field)->error(), field == c.errorField ? c.error : noError);
         EXPECT_TRUE(hasFocus(fieldOf(form, c.errorField)));
         EXPECT_TRUE(workspace->hosts().isEmpty());
@@ -139,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostFormSubmit,
                          ::testing::Combine(::testing::Values(Mode::page, Mode::quickConnect),
                                             ::testing::ValuesIn(endpointCases)),
                          [](const auto& info) {
-                             return std::string(modeName(std::get<0>(info.param))) + "_"
-                                    + std::get<1>(info.param).name;
+                             return std::string(modeName(std::get<0>(info.param))) + "_" +
+                                    std::get<1>(info.param).name;
                          });
 
 using HostFormTest = HostFormFixture;
@@ -156,9 +211,11 @@ TEST_F(HostFormTest, UsernameCaptionAndPlaceholderFollowTheUserNameTypedInTheAdd
     };
     const Step steps[] = {
         {QStringLiteral("server"), {}, QStringLiteral("e.g. deploy")},
-        {QStringLiteral("root@server"), QStringLiteral("Username in address: root"), QStringLiteral("root")},
+        {QStringLiteral("root@server"), QStringLiteral("Username in address: root"),
+         QStringLiteral("root")},
         {QStringLiteral("@server"), {}, QStringLiteral("e.g. deploy")},
-        {QStringLiteral("a@b@server"), QStringLiteral("Username in address: a@b"), QStringLiteral("a@b")},
+        {QStringLiteral("a@b@server"), QStringLiteral("Username in address: a@b"),
+         QStringLiteral("a@b")},
         {QString(), {}, QStringLiteral("e.g. deploy")},
     };
 
@@ -175,7 +232,8 @@ TEST_F(HostFormTest, TheErrorGoesOnTheNextChangeOfAnyEndpointField)
 {
     HostForm* form = openPage();
     ASSERT_NE(form, nullptr);
-    const EndpointField edited[] = {EndpointField::address, EndpointField::username, EndpointField::port};
+    const EndpointField edited[] = {EndpointField::address, EndpointField::username,
+                                    EndpointField::port};
 
     for (const EndpointField field : edited) {
         type(form->addressField(), QStringLiteral("alice@server"));
@@ -184,7 +242,8 @@ TEST_F(HostFormTest, TheErrorGoesOnTheNextChangeOfAnyEndpointField)
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         settle();
         ASSERT_EQ(form->usernameField()->error(),
-                  QStringLiteral("The usernames differ. Use the same account or remove it from the address."));
+                  QStringLiteral(
+                      "The usernames differ. Use the same account or remove it from the address."));
 
         QTest::keyClick(fieldOf(form, field)->input(), Qt::Key_X);
 
@@ -206,16 +265,22 @@ struct EnterCase {
 };
 
 const EnterCase enterCases[] = {
-    {"PageAddressWithUserSubmits", Mode::page, QStringLiteral("root@server"), EndpointField::address, nullptr},
-    {"PageAddressWithoutUserMovesOn", Mode::page, QStringLiteral("server"), EndpointField::address, "usernameField"},
-    {"PageUsernameMovesOn", Mode::page, QStringLiteral("root@server"), EndpointField::username, "portField"},
-    {"PagePortMovesOn", Mode::page, QStringLiteral("root@server"), EndpointField::port, "displayNameField"},
-    {"QuickAddressWithUserSubmits", Mode::quickConnect, QStringLiteral("root@server"), EndpointField::address,
-     nullptr},
-    {"QuickAddressWithoutUserMovesOn", Mode::quickConnect, QStringLiteral("server"), EndpointField::address,
+    {"PageAddressWithUserSubmits", Mode::page, QStringLiteral("root@server"),
+     EndpointField::address, nullptr},
+    {"PageAddressWithoutUserMovesOn", Mode::page, QStringLiteral("server"), EndpointField::address,
      "usernameField"},
-    {"QuickUsernameSubmits", Mode::quickConnect, QStringLiteral("root@server"), EndpointField::username, nullptr},
-    {"QuickPortSubmits", Mode::quickConnect, QStringLiteral("root@server"), EndpointField::port, nullptr},
+    {"PageUsernameMovesOn", Mode::page, QStringLiteral("root@server"), EndpointField::username,
+     "portField"},
+    {"PagePortMovesOn", Mode::page, QStringLiteral("root@server"), EndpointField::port,
+     "displayNameField"},
+    {"QuickAddressWithUserSubmits", Mode::quickConnect, QStringLiteral("root@server"),
+     EndpointField::address, nullptr},
+    {"QuickAddressWithoutUserMovesOn", Mode::quickConnect, QStringLiteral("server"),
+     EndpointField::address, "usernameField"},
+    {"QuickUsernameSubmits", Mode::quickConnect, QStringLiteral("root@server"),
+     EndpointField::username, nullptr},
+    {"QuickPortSubmits", Mode::quickConnect, QStringLiteral("root@server"), EndpointField::port,
+     nullptr},
 };
 
 class HostFormEnter : public HostFormFixture, public ::testing::WithParamInterface<EnterCase> {};
@@ -235,7 +300,8 @@ TEST_P(HostFormEnter, SubmitsOrMovesTheFocusOn)
 
     if (c.focusGoesTo) {
         ASSERT_NE(QApplication::focusWidget(), nullptr);
-        EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(), QString::fromUtf8(c.focusGoesTo));
+        EXPECT_EQ(QApplication::focusWidget()->parentWidget()->objectName(),
+                  QString::fromUtf8(c.focusGoesTo));
         EXPECT_EQ(c.mode == Mode::page ? navigator->currentPage()->objectName() : QString(),
                   c.mode == Mode::page ? QStringLiteral("hostFormPage") : QString());
         if (dialog)
@@ -256,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostFormEnter, ::testing::ValuesIn(enterCases),
 TEST_F(HostFormTest, EditingKeepsTheIdAnEmptyPortKeeps22AndTheHostMovesToTheEnd)
 {
     const Host edited = savedHost(QStringLiteral("root@web.example.com"));
-    const Host other = savedHost(QStringLiteral("ops@db.example.com"), QStringLiteral("00000000000000b2"));
+    const Host other =
+        savedHost(QStringLiteral("ops@db.example.com"), QStringLiteral("00000000000000b2"));
     workspace->hosts() = {edited, other};
     HostForm* form = openPage(edited);
     ASSERT_NE(form, nullptr);
@@ -279,7 +346,8 @@ TEST_F(HostFormTest, EditingKeepsTheIdAnEmptyPortKeeps22AndTheHostMovesToTheEnd)
     EXPECT_EQ(workspace->hosts()[0], other);
     EXPECT_EQ(workspace->hosts()[1], *host);
     // The whole document reached the preferences store.
-    EXPECT_TRUE(preferences->value(QStringLiteral("workspace.v1"))->contains(QStringLiteral("\"Front\"")));
+    EXPECT_TRUE(
+        preferences->value(QStringLiteral("workspace.v1"))->contains(QStringLiteral("\"Front\"")));
 }
 
 TEST_F(HostFormTest, EditingAPortShowsItAndSavesIt)
@@ -317,8 +385,8 @@ TEST_F(HostFormTest, ANewServerStartsUnlabeledWithTheSettingsDefaultAndSwitchesO
     ASSERT_NE(form, nullptr);
 
     EXPECT_EQ(form->environmentChoice()->texts(),
-              (QStringList{QStringLiteral("Development"), QStringLiteral("Staging"), QStringLiteral("Production"),
-                           QStringLiteral("Unlabeled")}));
+              (QStringList{QStringLiteral("Development"), QStringLiteral("Staging"),
+                           QStringLiteral("Production"), QStringLiteral("Unlabeled")}));
     EXPECT_EQ(form->environmentChoice()->currentText(), QStringLiteral("Unlabeled"));
     EXPECT_EQ(form->identityChoice()->currentText(), QStringLiteral("Settings default"));
     EXPECT_FALSE(form->tmuxSwitch()->isChecked());
@@ -375,7 +443,8 @@ TEST_F(HostFormTest, AnErrorOutOfViewIsScrolledIntoView)
     settle();
 
     ASSERT_EQ(form->addressField()->error(), QStringLiteral("Enter a hostname or IP address."));
-    const QRect field(form->addressField()->mapTo(scroll->viewport(), QPoint()), form->addressField()->size());
+    const QRect field(form->addressField()->mapTo(scroll->viewport(), QPoint()),
+                      form->addressField()->size());
     EXPECT_TRUE(scroll->viewport()->rect().intersects(field));
     EXPECT_TRUE(hasFocus(form->addressField()));
     navigator->pop();
@@ -390,26 +459,33 @@ struct IdentityCase {
 
 const IdentityCase identityCases[] = {
     {"SettingsDefaultStoresNoKeyId", QStringLiteral("Settings default"), std::nullopt},
-    {"PasswordStoresTheEmptyKeyId", QStringLiteral("Password / verification"), QString(QLatin1String(""))},
+    {"PasswordStoresTheEmptyKeyId", QStringLiteral("Password / verification"),
+     QString(QLatin1String(""))},
     {"AKeyStoresItsId", QStringLiteral("Work laptop"), QStringLiteral("00000000000000c3")},
 };
 
-class HostFormIdentity : public HostFormFixture, public ::testing::WithParamInterface<IdentityCase> {};
+class HostFormIdentity : public HostFormFixture,
+                         public ::testing::WithParamInterface<IdentityCase> {};
 
 TEST_P(HostFormIdentity, TheChosenIdentityBecomesTheKeyId)
 {
     const IdentityCase& c = GetParam();
-    workspace->keys().append(KeyInfo{QStringLiteral("00000000000000c3"), QStringLiteral("Work laptop"), {}, false});
+    workspace->keys().append(
+        KeyInfo{QStringLiteral("00000000000000c3"), QStringLiteral("Work laptop"), {}, false});
     Host start = savedHost(QStringLiteral("root@server"));
     // Start from another choice, so that the case's choice is a real change.
-    start.keyId = c.keyId == std::nullopt ? std::optional<QString>(QStringLiteral("00000000000000c3")) : std::nullopt;
+    start.keyId = c.keyId == std::nullopt
+                      ? std::optional<QString>(QStringLiteral("00000000000000c3"))
+                      : std::nullopt;
     HostForm* form = openPage(start);
     ASSERT_NE(form, nullptr);
-    ASSERT_EQ(form->identityChoice()->texts(),
-              (QStringList{QStringLiteral("Settings default"), QStringLiteral("Password / verification"),
-                           QStringLiteral("Work laptop")}));
+    ASSERT_EQ(
+        form->identityChoice()->texts(),
+        (QStringList{QStringLiteral("Settings default"), QStringLiteral("Password / verification"),
+                     QStringLiteral("Work laptop")}));
 
-    form->identityChoice()->box()->setCurrentIndex(form->identityChoice()->texts().indexOf(c.choice));
+    form->identityChoice()->box()->setCurrentIndex(
+        form->identityChoice()->texts().indexOf(c.choice));
     const std::optional<Host> host = save(form);
 
     ASSERT_TRUE(host.has_value());
@@ -436,7 +512,8 @@ TEST_F(HostFormTest, ValuesTheDropDownsDoNotOfferAreShownAndKeptWhenUntouched)
     EXPECT_TRUE(form->favoriteSwitch()->isChecked());
 
     // A key added meanwhile joins the choices without changing the chosen one.
-    workspace->keys().append(KeyInfo{QStringLiteral("00000000000000c3"), QStringLiteral("Work laptop"), {}, false});
+    workspace->keys().append(
+        KeyInfo{QStringLiteral("00000000000000c3"), QStringLiteral("Work laptop"), {}, false});
     QCoro::Task<> persisting = workspace->persist();
     settle();
     EXPECT_EQ(form->identityChoice()->texts().size(), 4);
@@ -533,7 +610,8 @@ TEST_F(HostFormTest, AFailedWriteReachesTheCallerOfSubmit)
 TEST_F(HostFormTest, LockedEndpointFieldsAreReadOnlyAndSavingASessionsQuickHostAddsIt)
 {
     // A Quick Connect host: a fresh id the workspace does not hold.
-    Host session{.id = QStringLiteral("00000000000000d4"), .endpoint = Endpoint::parse(QStringLiteral("ops@server:2222"))};
+    Host session{.id = QStringLiteral("00000000000000d4"),
+                 .endpoint = Endpoint::parse(QStringLiteral("ops@server:2222"))};
     session.environment = QStringLiteral("Unlabeled");
     SessionTab* tab = book.add(session);
     settle();

@@ -1,8 +1,7 @@
-#include "ui/host_form/quick_connect_dialog.h"
-
 #include "support/qt_printers.h"
 #include "ui/host_form/drop_down.h"
 #include "ui/host_form/host_form_fixture.h"
+#include "ui/host_form/quick_connect_dialog.h"
 #include "ui/host_form/switch_row.h"
 
 #include <QApplication>
@@ -29,7 +28,8 @@ TEST_F(QuickConnect, OpensWithTitleSubtitleAndTheAddressFocusedAndOptionsCollaps
     EXPECT_EQ(dialog->title(), QStringLiteral("Quick Connect"));
     auto* subtitle = dialog->findChild<QLabel*>(QStringLiteral("quickConnectSubtitle"));
     ASSERT_NE(subtitle, nullptr);
-    EXPECT_EQ(subtitle->text(), QStringLiteral("Open a shell now. Save the server from your session."));
+    EXPECT_EQ(subtitle->text(),
+              QStringLiteral("Open a shell now. Save the server from your session."));
     EXPECT_EQ(dialog->card()->width(), 480);
     EXPECT_EQ(QApplication::focusWidget(), form->addressField()->input());
     EXPECT_EQ(dialog->connectButton()->text(), QStringLiteral("Connect"));
@@ -48,7 +48,8 @@ TEST_F(QuickConnect, OpensWithTitleSubtitleAndTheAddressFocusedAndOptionsCollaps
 
 TEST_F(QuickConnect, ExpandedOptionsReachTheHostAndNothingIsSaved)
 {
-    workspace->keys().append(KeyInfo{QStringLiteral("00000000000000c3"), QStringLiteral("Work laptop"), {}, false});
+    workspace->keys().append(
+        KeyInfo{QStringLiteral("00000000000000c3"), QStringLiteral("Work laptop"), {}, false});
     QuickConnectDialog* dialog = openQuickConnect();
     ASSERT_NE(dialog, nullptr);
     HostForm* form = dialog->form();
@@ -100,8 +101,14 @@ struct Dismissal {
 };
 
 const Dismissal dismissals[] = {
-    {"Escape", [](QuickConnectDialog* dialog) { QTest::keyClick(dialog->form()->addressField()->input(), Qt::Key_Escape); }},
-    {"ClickOutside", [](QuickConnectDialog* dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); }},
+    {"Escape",
+     [](QuickConnectDialog* dialog) {
+         QTest::keyClick(dialog->form()->addressField()->input(), Qt::Key_Escape);
+     }},
+    {"ClickOutside",
+     [](QuickConnectDialog* dialog) {
+         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+     }},
     // A visible way out, beside Connect.
     {"CancelButton",
      [](QuickConnectDialog* dialog) {
@@ -112,7 +119,8 @@ const Dismissal dismissals[] = {
      }},
 };
 
-class QuickConnectDismissal : public HostFormFixture, public ::testing::WithParamInterface<Dismissal> {};
+class QuickConnectDismissal : public HostFormFixture,
+                              public ::testing::WithParamInterface<Dismissal> {};
 
 TEST_P(QuickConnectDismissal, GivesNone)
 {
@@ -143,7 +151,8 @@ TEST_F(QuickConnect, TheButtonStaysBelowTheFieldsUnlessTheWindowIsVeryShort)
     settle();
     EXPECT_TRUE(dialog->buttonFixed());
     EXPECT_TRUE(dialog->connectButton()->isVisible());
-    const QRect button(dialog->connectButton()->mapTo(dialog->card(), QPoint(0, 0)), dialog->connectButton()->size());
+    const QRect button(dialog->connectButton()->mapTo(dialog->card(), QPoint(0, 0)),
+                       dialog->connectButton()->size());
     EXPECT_TRUE(dialog->card()->rect().contains(button));
 
     window->resize(1280, 120);

@@ -1,6 +1,5 @@
-#include "ui/root/app_lifecycle.h"
-
 #include "support/qt_printers.h"
+#include "ui/root/app_lifecycle.h"
 #include "ui/ui_test_window.h"
 
 #include <QSignalSpy>
@@ -14,7 +13,8 @@ using State = AppLifecycleState;
 
 TEST(AppLifecycle, MinimisedOrHiddenWindowsAreHiddenWhateverTheApplicationState)
 {
-    for (Qt::ApplicationState app : {Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationSuspended}) {
+    for (Qt::ApplicationState app :
+         {Qt::ApplicationActive, Qt::ApplicationInactive, Qt::ApplicationSuspended}) {
         EXPECT_EQ(AppLifecycle::stateFor(true, true, app), State::hidden);
         EXPECT_EQ(AppLifecycle::stateFor(false, false, app), State::hidden);
     }

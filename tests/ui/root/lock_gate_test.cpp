@@ -1,10 +1,9 @@
-#include "ui/root/lock_gate.h"
-
 #include "support/await.h"
 #include "support/platform/fake_user_verification.h"
 #include "support/qt_printers.h"
 #include "ui/common/form_dialog.h"
 #include "ui/common/navigator.h"
+#include "ui/root/lock_gate.h"
 #include "ui/root/lock_screen.h"
 #include "ui/ui_test_window.h"
 
@@ -118,7 +117,8 @@ TEST(LockGate, ASuccessfulUnlockClearsLockedObscuredAndTheMessage)
     EXPECT_EQ(g.gate->lockMessage(), std::nullopt);
     EXPECT_FALSE(g.gate->covered());
     EXPECT_TRUE(g.navigator->isVisible());
-    EXPECT_EQ(g.verification->reasons().back(), QStringLiteral("Unlock Mirun to access your servers"));
+    EXPECT_EQ(g.verification->reasons().back(),
+              QStringLiteral("Unlock Mirun to access your servers"));
 }
 
 TEST(LockGate, ACancelledUnlockKeepsTheLockWithTheCancelMessageAndTheButtonUsable)
@@ -131,7 +131,8 @@ TEST(LockGate, ACancelledUnlockKeepsTheLockWithTheCancelMessageAndTheButtonUsabl
 
     EXPECT_EQ(g.gate->locked(), std::optional<bool>(true));
     EXPECT_TRUE(g.gate->covered());
-    EXPECT_EQ(g.gate->lockMessage(), std::optional<QString>(QStringLiteral("Unlock was cancelled. Try again.")));
+    EXPECT_EQ(g.gate->lockMessage(),
+              std::optional<QString>(QStringLiteral("Unlock was cancelled. Try again.")));
     EXPECT_EQ(g.gate->lockScreen()->message(), QStringLiteral("Unlock was cancelled. Try again."));
     EXPECT_TRUE(g.gate->lockScreen()->unlockButton()->isEnabled());
     EXPECT_FALSE(g.gate->unlocking());
@@ -147,8 +148,8 @@ TEST(LockGate, AFailingVerifierGivesTheUnavailableMessageAndLeavesLockedAsItWas)
     EXPECT_EQ(g.gate->locked(), std::optional<bool>(true));
     EXPECT_TRUE(g.gate->covered());
     EXPECT_EQ(g.gate->lockMessage(),
-              std::optional<QString>(
-                  QStringLiteral("Windows Hello is unavailable. Check your Windows sign-in settings and retry.")));
+              std::optional<QString>(QStringLiteral(
+                  "Windows Hello is unavailable. Check your Windows sign-in settings and retry.")));
     EXPECT_FALSE(g.gate->unlocking());
 }
 
@@ -175,7 +176,8 @@ TEST(LockGate, LifecycleEventsWhileUnlockingChangeNothing)
     g.verification->hold(true);
     g.unlock();
 
-    for (State state : {State::inactive, State::hidden, State::paused, State::resumed, State::inactive})
+    for (State state :
+         {State::inactive, State::hidden, State::paused, State::resumed, State::inactive})
         g.gate->handleLifecycle(state);
 
     EXPECT_FALSE(g.gate->obscured());
@@ -235,13 +237,20 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, LockGateLifecycle,
     ::testing::Values(
         LifecycleCase{"InactiveCoversWithoutLocking", {State::inactive}, false, true, true},
-        LifecycleCase{"InactiveThenResumedUncoversWithoutVerification", {State::inactive, State::resumed}, false,
-                      false, false},
+        LifecycleCase{"InactiveThenResumedUncoversWithoutVerification",
+                      {State::inactive, State::resumed},
+                      false,
+                      false,
+                      false},
         LifecycleCase{"DetachedCoversWithoutLocking", {State::detached}, false, true, true},
         LifecycleCase{"HiddenLocks", {State::hidden}, true, true, true},
-        LifecycleCase{"HiddenThenResumedStaysLocked", {State::hidden, State::resumed}, true, false, true},
+        LifecycleCase{
+            "HiddenThenResumedStaysLocked", {State::hidden, State::resumed}, true, false, true},
         LifecycleCase{"PausedLocks", {State::paused}, true, true, true},
-        LifecycleCase{"PausedThenResumedStaysLocked", {State::inactive, State::paused, State::resumed}, true, false,
+        LifecycleCase{"PausedThenResumedStaysLocked",
+                      {State::inactive, State::paused, State::resumed},
+                      true,
+                      false,
                       true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,8 +1,7 @@
-#include "ui/root/scope.h"
-
 #include "support/qt_printers.h"
 #include "ui/common/form_dialog.h"
 #include "ui/common/navigator.h"
+#include "ui/root/scope.h"
 #include "ui/ui_test_window.h"
 
 #include <QFrame>
@@ -32,7 +31,8 @@ TEST(Scope, IsFoundFromAnyWidgetBelowItsHostIncludingDialogs)
     auto* page = new QWidget;
     auto* deep = new QWidget(new QWidget(page));
     navigator->setRoot(page);
-    auto task = fields(page, QStringLiteral("Name"), {{QStringLiteral("Name"), {}, false, true, std::nullopt}});
+    auto task = fields(page, QStringLiteral("Name"),
+                       {{QStringLiteral("Name"), {}, false, true, std::nullopt}});
     settle();
     auto* dialog = navigator->findChild<FormDialog*>();
     ASSERT_NE(dialog, nullptr);

@@ -1,15 +1,14 @@
-#include "ui/session_card/session_card.h"
-
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
 #include "support/qt_printers.h"
 #include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
-#include "ui/home/home_fixture.h"
 #include "ui/common/completion.h"
+#include "ui/home/home_fixture.h"
 #include "ui/server_art/server_art.h"
 #include "ui/session_card/elided_label.h"
+#include "ui/session_card/session_card.h"
 #include "ui/session_card/shell_preview.h"
 #include "ui/ui_test_window.h"
 
@@ -63,7 +62,8 @@ struct Book {
     }
 };
 
-std::unique_ptr<SessionCard> shownCard(SessionTab* tab, bool compact, int width, int* opened = nullptr)
+std::unique_ptr<SessionCard> shownCard(SessionTab* tab, bool compact, int width,
+                                       int* opened = nullptr)
 {
     mirun::testing::applyThemeOnce();
     auto card = std::make_unique<SessionCard>(
@@ -127,7 +127,8 @@ TEST(SessionCard, ArtworkNeedsWidthAndModerateText)
         qreal scale;
         bool art;
     } cases[] = {
-        {274, 1.0, false}, {275, 1.0, true}, {400, 1.54, true}, {400, 1.55, false}, {600, 2.0, false},
+        {274, 1.0, false},  {275, 1.0, true},  {400, 1.54, true},
+        {400, 1.55, false}, {600, 2.0, false},
     };
 
     for (const auto& c : cases)
@@ -188,7 +189,9 @@ TEST(SessionCard, AddressTakesOneLineOnACompactCardUntilTheTextIsLarge)
         {true, 1.0, 1}, {true, 1.54, 1}, {true, 1.55, 2}, {false, 1.0, 2}, {false, 1.6, 2},
     };
     Book b;
-    SessionTab* tab = b.offline.add(host(QStringLiteral("web"), QStringLiteral("deploy@a-very-long-host-name-for-a-card.example.org:2222")));
+    SessionTab* tab = b.offline.add(
+        host(QStringLiteral("web"),
+             QStringLiteral("deploy@a-very-long-host-name-for-a-card.example.org:2222")));
 
     for (const auto& c : cases) {
         const auto card = shownCard(tab, c.compact, 300);
@@ -204,7 +207,8 @@ TEST(SessionCard, ALongNameWrapsToTwoLinesAndTheCardGrows)
 {
     Book b;
     SessionTab* shortName = b.offline.add(host(QStringLiteral("web")));
-    SessionTab* longName = b.offline.add(host(QStringLiteral("primary database server in the old data centre rack seven")));
+    SessionTab* longName = b.offline.add(
+        host(QStringLiteral("primary database server in the old data centre rack seven")));
     mirun::testing::applyThemeOnce();
     QWidget column;
     auto* layout = new QVBoxLayout(&column);
@@ -217,7 +221,8 @@ TEST(SessionCard, ALongNameWrapsToTwoLinesAndTheCardGrows)
     column.show();
     settle();
 
-    EXPECT_EQ(large->findChild<ElidedLabel*>(QStringLiteral("sessionTitle"))->shownLines().size(), 2);
+    EXPECT_EQ(large->findChild<ElidedLabel*>(QStringLiteral("sessionTitle"))->shownLines().size(),
+              2);
     EXPECT_GT(large->height(), small->height());
 }
 
@@ -229,7 +234,8 @@ TEST(SessionCard, TappingAnywhereRunsTheCallback)
     const auto card = shownCard(tab, false, 500, &opened);
 
     QTest::mouseClick(card.get(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
-    QTest::mouseClick(card.get(), Qt::LeftButton, Qt::NoModifier, QPoint(card->width() - 10, card->height() - 10));
+    QTest::mouseClick(card.get(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(card->width() - 10, card->height() - 10));
     card->setFocus();
     QTest::keyClick(card.get(), Qt::Key_Return);
 
@@ -240,9 +246,11 @@ TEST(SessionCard, OnlineSessionIsGreenWithColouredArtAndACursorInItsPreview)
 {
     test::SshdServer server;
     test::PasswordDialer dialer(server);
-    SessionBook book(dialer, [](Diagnostic) {}, [] { return 20; });
-    Host target{QStringLiteral("00000000000000aa"),
-                Endpoint(test::SshdServer::passwordUser(), test::SshdServer::host(), server.port())};
+    SessionBook book(
+        dialer, [](Diagnostic) {}, [] { return 20; });
+    Host target{
+        QStringLiteral("00000000000000aa"),
+        Endpoint(test::SshdServer::passwordUser(), test::SshdServer::host(), server.port())};
     target.label = QStringLiteral("test server");
     SessionTab* tab = book.add(target);
     ASSERT_TRUE(waitUntil([tab] { return tab->status() == SessionStatus::online; }));

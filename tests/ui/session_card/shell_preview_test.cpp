@@ -1,9 +1,8 @@
-#include "ui/session_card/shell_preview.h"
-
 #include "core/sessions/session_book.h"
 #include "core/terminal/terminal.h"
 #include "support/qt_printers.h"
 #include "support/sessions/test_dialers.h"
+#include "ui/session_card/shell_preview.h"
 #include "ui/ui_test_window.h"
 
 #include <QTest>
@@ -30,13 +29,19 @@ ShellPreviewLines lines(QString above, QString before, QString under, QString af
 TEST(ShellPreviewLines, ReadTheLineAboveAndTheCursorLineWithItsMark)
 {
     const Case cases[] = {
-        {"prompt at the end, online", "me@web:~$ ", true, lines({}, "me@web:~$ ", {}, {}, Mark::block)},
-        {"prompt at the end, offline", "me@web:~$ ", false, lines({}, "me@web:~$ ", {}, {}, Mark::none)},
-        {"cursor inside typed text", "$ ls -la\x1b[3D", true, lines({}, "$ ls ", "-", "la", Mark::inverted)},
-        {"cursor inside, offline joins", "$ ls -la\x1b[3D", false, lines({}, "$ ls ", {}, "-la", Mark::none)},
+        {"prompt at the end, online", "me@web:~$ ", true,
+         lines({}, "me@web:~$ ", {}, {}, Mark::block)},
+        {"prompt at the end, offline", "me@web:~$ ", false,
+         lines({}, "me@web:~$ ", {}, {}, Mark::none)},
+        {"cursor inside typed text", "$ ls -la\x1b[3D", true,
+         lines({}, "$ ls ", "-", "la", Mark::inverted)},
+        {"cursor inside, offline joins", "$ ls -la\x1b[3D", false,
+         lines({}, "$ ls ", {}, "-la", Mark::none)},
         {"hidden cursor", "$ top\x1b[?25l", true, lines({}, "$ top", {}, {}, Mark::none)},
-        {"line above, trailing blanks trimmed", "total 0   \r\n$ ", true, lines("total 0", "$ ", {}, {}, Mark::block)},
-        {"empty line above is left out", "first\r\n\r\n$ ", true, lines({}, "$ ", {}, {}, Mark::block)},
+        {"line above, trailing blanks trimmed", "total 0   \r\n$ ", true,
+         lines("total 0", "$ ", {}, {}, Mark::block)},
+        {"empty line above is left out", "first\r\n\r\n$ ", true,
+         lines({}, "$ ", {}, {}, Mark::block)},
         {"cursor on a combining cluster", "$ e\xcc\x81x\x1b[2D", true,
          lines({}, "$ ", QStringLiteral("e\u0301"), "x", Mark::inverted)},
         {"wide character under the cursor", "\xe6\x97\xa5\xe6\x9c\xac\x1b[4D", true,
@@ -89,8 +94,10 @@ TEST(ShellPreview, FollowsTheTabsTerminalAfterAShortDelay)
 {
     auto window = mirun::testing::shownWindow(QSize(500, 200));
     test::UnreachableDialer dialer;
-    SessionBook book(dialer, [](Diagnostic) {}, [] { return 20; });
-    SessionTab* tab = book.add(Host{QStringLiteral("1"), Endpoint::parse(QStringLiteral("me@example.org"))});
+    SessionBook book(
+        dialer, [](Diagnostic) {}, [] { return 20; });
+    SessionTab* tab =
+        book.add(Host{QStringLiteral("1"), Endpoint::parse(QStringLiteral("me@example.org"))});
     auto* preview = new ShellPreview(tab, window.get());
     preview->setGeometry(10, 10, 400, preview->sizeHint().height());
     preview->show();
@@ -115,8 +122,10 @@ TEST(ShellPreview, AHiddenPreviewCatchesUpWhenShown)
 {
     auto window = mirun::testing::shownWindow(QSize(500, 200));
     test::UnreachableDialer dialer;
-    SessionBook book(dialer, [](Diagnostic) {}, [] { return 20; });
-    SessionTab* tab = book.add(Host{QStringLiteral("1"), Endpoint::parse(QStringLiteral("me@example.org"))});
+    SessionBook book(
+        dialer, [](Diagnostic) {}, [] { return 20; });
+    SessionTab* tab =
+        book.add(Host{QStringLiteral("1"), Endpoint::parse(QStringLiteral("me@example.org"))});
     auto* preview = new ShellPreview(tab, window.get());
     preview->hide();
 

@@ -249,10 +249,14 @@ TEST_F(SecondaryPages, AboutShowsVersionMakerAndEveryLicense)
     QStringList packages;
     for (const ui::LinkRow* row : currentPage()->findChildren<ui::LinkRow*>())
         packages.append(row->title());
-    QStringList expected{QStringLiteral("Qt"),           QStringLiteral("libssh"),
-                         QStringLiteral("Botan"),        QStringLiteral("QCoro"),
-                         QStringLiteral("utf8proc"),     QStringLiteral("nlohmann-json"),
-                         QStringLiteral("IBM Plex Mono"), QStringLiteral("Roboto"),
+    QStringList expected{QStringLiteral("Qt"),
+                         QStringLiteral("libssh"),
+                         QStringLiteral("Botan"),
+                         QStringLiteral("QCoro"),
+                         QStringLiteral("utf8proc"),
+                         QStringLiteral("nlohmann-json"),
+                         QStringLiteral("IBM Plex Mono"),
+                         QStringLiteral("Roboto"),
                          QStringLiteral("Material Icons")};
     for (const LinkedLibrary& library : platformLibraries())
         expected.append(library.name);

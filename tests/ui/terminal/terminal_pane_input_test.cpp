@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace mirun {
@@ -99,12 +98,9 @@ TEST(TerminalPaneInput, PinchScalesTheFontWithinItsLimits)
         std::optional<qreal> expected;
     };
     const std::vector<Case> cases = {
-        {14, 100, 300, 28},  // would be 42
-        {14, 100, 150, 21},
-        {14, 200, 50, 10},   // would be 3.5
-        {14, 4, 300, std::nullopt},
-        {14, 3, 300, std::nullopt},
-        {20, 5, 5, 20},
+        {14, 100, 300, 28},                            // would be 42
+        {14, 100, 150, 21},         {14, 200, 50, 10}, // would be 3.5
+        {14, 4, 300, std::nullopt}, {14, 3, 300, std::nullopt}, {20, 5, 5, 20},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::pinchFontSize(c.startSize, c.startDistance, c.distance), c.expected)

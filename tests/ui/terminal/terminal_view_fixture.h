@@ -12,9 +12,8 @@
 #include <QSize>
 #include <QTest>
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace mirun {

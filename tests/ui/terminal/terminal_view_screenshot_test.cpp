@@ -60,12 +60,11 @@ TEST_P(TerminalViewScreenshot, ReplaysRecordingAndSavesPicture)
 
 INSTANTIATE_TEST_SUITE_P(Recordings, TerminalViewScreenshot,
                          ::testing::Values(Shot{"ls.bytes", "terminal-ls.png", "報告書.txt"},
-                                           Shot{"vim.bytes", "terminal-vim.png",
-                                                "挨拶を表示する"}),
+                                           Shot{"vim.bytes", "terminal-vim.png", "挨拶を表示する"}),
                          [](const auto& info) {
                              return std::string(info.param.recording).substr(0, 3) == "ls."
-                                 ? std::string("ls")
-                                 : std::string("vim");
+                                        ? std::string("ls")
+                                        : std::string("vim");
                          });
 
 } // namespace

@@ -12,9 +12,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace mirun {
@@ -43,15 +42,17 @@ void drag(ViewFixture& f, const QPoint& from, const QPoint& to)
 
 bool near(QRgb actual, QRgb expected, int tolerance = 3)
 {
-    return std::abs(qRed(actual) - qRed(expected)) <= tolerance
-        && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
-        && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
+    return std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
+           std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
+           std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
 }
 
 QRgb over(QRgb argb, QRgb under)
 {
     const int a = qAlpha(argb);
-    const auto mix = [a](int top, int bottom) { return (top * a + bottom * (255 - a) + 127) / 255; };
+    const auto mix = [a](int top, int bottom) {
+        return (top * a + bottom * (255 - a) + 127) / 255;
+    };
     return qRgb(mix(qRed(argb), qRed(under)), mix(qGreen(argb), qGreen(under)),
                 mix(qBlue(argb), qBlue(under)));
 }
@@ -84,7 +85,8 @@ TEST(TerminalView, DragSelectsAcrossWrappedLinesAsOneLine)
 TEST(TerminalView, DragFromInsideWideCharactersTakesThemWhole)
 {
     ViewFixture f(20, 4);
-    f.terminal.write("ab\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e" "cd"); // ab日本語cd
+    f.terminal.write("ab\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"
+                     "cd"); // ab日本語cd
 
     // Column 3 is the right half of 日, column 7 the right half of 語.
     drag(f, f.cellEdge(Row{0}, Column{3}), f.cellEdge(Row{0}, Column{7}));
@@ -325,7 +327,7 @@ TEST(TerminalView, ResizesTheTerminalToTheCellsInsideThePadding)
         QMargins padding;
         int columns;
         int rows;
-        int extraWidth;  // pixels beyond the exact fit
+        int extraWidth; // pixels beyond the exact fit
         int extraHeight;
         int expectedColumns;
         int expectedRows;
@@ -345,7 +347,8 @@ TEST(TerminalView, ResizesTheTerminalToTheCellsInsideThePadding)
         view.setPadding(c.padding);
         view.setTerminal(&terminal, &controller);
 
-        test::showAt(view, test::viewSizeFor(view, c.columns, c.rows) + QSize(c.extraWidth, c.extraHeight));
+        test::showAt(view, test::viewSizeFor(view, c.columns, c.rows) +
+                               QSize(c.extraWidth, c.extraHeight));
 
         EXPECT_EQ(terminal.columns(), c.expectedColumns) << c.columns << "x" << c.rows;
         EXPECT_EQ(terminal.rows(), c.expectedRows) << c.columns << "x" << c.rows;
@@ -371,17 +374,21 @@ TEST(TerminalView, ASliverOfAWindowStillGivesTheMinimumGrid)
 {
     ViewFixture f(80, 24);
     std::vector<std::pair<int, int>> reported;
-    f.terminal.setResizeHook([&](int columns, int rows, int, int) { reported.emplace_back(columns, rows); });
+    f.terminal.setResizeHook(
+        [&](int columns, int rows, int, int) { reported.emplace_back(columns, rows); });
 
     f.view.resize(40, 30);
 
-    EXPECT_EQ(f.view.gridSizeFor(QSize(1, 1)), QSize(TerminalView::minimumColumns, TerminalView::minimumRows));
+    EXPECT_EQ(f.view.gridSizeFor(QSize(1, 1)),
+              QSize(TerminalView::minimumColumns, TerminalView::minimumRows));
     EXPECT_EQ(f.terminal.columns(), TerminalView::minimumColumns);
     EXPECT_EQ(f.terminal.rows(), TerminalView::minimumRows);
     ASSERT_FALSE(reported.empty());
-    EXPECT_EQ(reported.back(), std::make_pair(TerminalView::minimumColumns, TerminalView::minimumRows));
+    EXPECT_EQ(reported.back(),
+              std::make_pair(TerminalView::minimumColumns, TerminalView::minimumRows));
     const QSize least = f.view.minimumSizeHint();
-    EXPECT_EQ(f.view.gridSizeFor(least), QSize(TerminalView::minimumColumns, TerminalView::minimumRows));
+    EXPECT_EQ(f.view.gridSizeFor(least),
+              QSize(TerminalView::minimumColumns, TerminalView::minimumRows));
     EXPECT_GE(least.width(), test::viewSizeFor(f.view, TerminalView::minimumColumns, 1).width());
     EXPECT_GE(least.height(), test::viewSizeFor(f.view, 1, TerminalView::minimumRows).height());
 }
@@ -390,7 +397,8 @@ TEST(TerminalView, LargerFontGivesFewerCellsAndReportsPixelSize)
 {
     ViewFixture f(80, 24);
     std::vector<std::pair<int, int>> reported;
-    f.terminal.setResizeHook([&](int columns, int rows, int, int) { reported.emplace_back(columns, rows); });
+    f.terminal.setResizeHook(
+        [&](int columns, int rows, int, int) { reported.emplace_back(columns, rows); });
 
     f.view.setFontSize(28);
 
@@ -413,8 +421,8 @@ TEST(TerminalView, FollowsOutputAtTheBottomAndKeepsItsPlaceWhenScrolledUp)
     f.view.scrollToBottom();
     EXPECT_TRUE(f.view.atBottom());
 
-    QWheelEvent wheel(QPointF(30, 30), f.view.mapToGlobal(QPointF(30, 30)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(30, 30), f.view.mapToGlobal(QPointF(30, 30)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(f.view.viewport(), &wheel);
     const QPoint top(30, f.view.padding().top() + 2);
     const Row shownRow = f.view.boundaryAt(top).first;
@@ -461,7 +469,12 @@ TEST(TerminalView, KeysAndTextReachTheCallbacks)
     const std::vector<Case> cases = {
         {Qt::Key_A, Qt::NoModifier, "a", std::nullopt, {}, "a"},
         {Qt::Key_A, Qt::ShiftModifier, "A", std::nullopt, {}, "A"},
-        {Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("é"), std::nullopt, {}, QStringLiteral("é")},
+        {Qt::Key_Eacute,
+         Qt::NoModifier,
+         QStringLiteral("é"),
+         std::nullopt,
+         {},
+         QStringLiteral("é")},
         {Qt::Key_C, Qt::ControlModifier, "\x03", TerminalKey::keyC, {false, false, true}, {}},
         {Qt::Key_X, Qt::AltModifier, "x", TerminalKey::keyX, {false, true, false}, {}},
         {Qt::Key_Period, Qt::AltModifier, ".", std::nullopt, {}, "\x1b."},
@@ -590,8 +603,8 @@ TEST(TerminalView, AFloodOfWritesBetweenTwoFramesPaintsOnce)
     // come: every write after the first finds its frame already scheduled.
     bool scheduledEachTime = true;
     for (int i = 0; i < writes; ++i) {
-        f.terminal.write("\x1b[3" + QByteArray::number(i % 8) + "mflood line " + QByteArray::number(i)
-                         + "\x1b[0m\r\n");
+        f.terminal.write("\x1b[3" + QByteArray::number(i % 8) + "mflood line " +
+                         QByteArray::number(i) + "\x1b[0m\r\n");
         scheduledEachTime = scheduledEachTime && f.view.framePending();
         QCoreApplication::sendPostedEvents();
     }

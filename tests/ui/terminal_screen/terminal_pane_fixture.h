@@ -7,8 +7,8 @@
 #include "core/sessions/session_book.h"
 #include "core/storage/workspace.h"
 #include "core/terminal/buffer.h"
-#include "support/sessions/session_waits.h"
 #include "support/await.h"
+#include "support/sessions/session_waits.h"
 #include "support/sessions/test_dialers.h"
 #include "support/storage/memory_preferences_store.h"
 #include "support/storage/memory_secure_store.h"
@@ -22,9 +22,8 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace mirun::test {
@@ -34,7 +33,8 @@ using mirun::testing::waitUntil;
 struct PaneFixture {
     std::shared_ptr<testing::MemoryPreferencesStore> preferences =
         std::make_shared<testing::MemoryPreferencesStore>();
-    std::shared_ptr<testing::MemorySecureStore> secure = std::make_shared<testing::MemorySecureStore>();
+    std::shared_ptr<testing::MemorySecureStore> secure =
+        std::make_shared<testing::MemorySecureStore>();
     std::unique_ptr<Workspace> workspace =
         testing::await(Workspace::load([this] { return preferences; }, DeviceVault(secure)));
     std::unique_ptr<SessionDialer> dialer;
@@ -44,11 +44,13 @@ struct PaneFixture {
     ui::Navigator* navigator = nullptr;
     QWidget* page = nullptr;
 
-    explicit PaneFixture(std::unique_ptr<SessionDialer> sessionDialer = std::make_unique<UnreachableDialer>(),
-                         QSize size = QSize(900, 640))
+    explicit PaneFixture(
+        std::unique_ptr<SessionDialer> sessionDialer = std::make_unique<UnreachableDialer>(),
+        QSize size = QSize(900, 640))
         : dialer(std::move(sessionDialer))
     {
-        book = std::make_unique<SessionBook>(*dialer, [](Diagnostic) {}, [] { return 20; });
+        book = std::make_unique<SessionBook>(
+            *dialer, [](Diagnostic) {}, [] { return 20; });
         window = testing::shownWindow(size);
         new ui::Scope(window.get(), workspace.get(), book.get(), PlatformServices{});
         auto* layout = new QVBoxLayout(window.get());

@@ -46,12 +46,16 @@ protected:
                        SessionStatus::online);
         EXPECT_EQ(tab->status(), SessionStatus::online);
         TerminalPane* pane = f.addPane(tab);
-        EXPECT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).contains(QLatin1Char('$')); }));
+        EXPECT_TRUE(waitUntil(
+            [&] { return mirun::testing::sessionText(*tab).contains(QLatin1Char('$')); }));
         EXPECT_TRUE(lineEditorReading(true));
         return pane;
     }
 
-    bool screenShows(const QString& text) { return waitUntil([&] { return mirun::testing::sessionText(*tab).contains(text); }); }
+    bool screenShows(const QString& text)
+    {
+        return waitUntil([&] { return mirun::testing::sessionText(*tab).contains(text); });
+    }
 
     // bash switches bracketed paste on while its line editor reads and off before it runs a
     // command. Keys sent while the editor is still reading go to it (it gathers typeahead), not
@@ -79,8 +83,9 @@ TEST_F(TerminalPaneOnline, CtrlCReachesTheShellEvenWithASelectionAndCtrlShiftCCo
     ASSERT_TRUE(lineEditorReading(false)) << mirun::testing::sessionText(*tab).toStdString();
     QTest::keyClicks(pane->view(), QStringLiteral("ready"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).count(QStringLiteral("ready")) == 2; }))
-        << mirun::testing::sessionText(*tab).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return mirun::testing::sessionText(*tab).count(QStringLiteral("ready")) == 2;
+    })) << mirun::testing::sessionText(*tab).toStdString();
     pane->useTool(TerminalTool::selectAll);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
@@ -88,8 +93,9 @@ TEST_F(TerminalPaneOnline, CtrlCReachesTheShellEvenWithASelectionAndCtrlShiftCCo
     QTest::keyClick(pane->view(), Qt::Key_C, Qt::ControlModifier);
     const QString clipboardAfterInterrupt = QGuiApplication::clipboard()->text();
     // The interrupt flushes pending input, so type only at the next prompt.
-    ASSERT_TRUE(waitUntil([&] { return mirun::testing::sessionText(*tab).count(QStringLiteral("~$")) > promptsBefore; }))
-        << mirun::testing::sessionText(*tab).toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return mirun::testing::sessionText(*tab).count(QStringLiteral("~$")) > promptsBefore;
+    })) << mirun::testing::sessionText(*tab).toStdString();
     ASSERT_TRUE(lineEditorReading(true)) << mirun::testing::sessionText(*tab).toStdString();
     // With cat still running, this line would only be echoed back, not evaluated.
     QTest::keyClicks(pane->view(), QStringLiteral("echo alive-$((2+3))"));
@@ -106,14 +112,16 @@ TEST_F(TerminalPaneOnline, CtrlCReachesTheShellEvenWithASelectionAndCtrlShiftCCo
 TEST_F(TerminalPaneOnline, PastingTwoLinesAsksFirstAndSendPasteRunsBoth)
 {
     TerminalPane* pane = openShell();
-    QGuiApplication::clipboard()->setText(QStringLiteral("echo one-$((1+1))\r\necho two-$((2+2))\n"));
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("echo one-$((1+1))\r\necho two-$((2+2))\n"));
 
     QTest::keyClick(pane->view(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     testing::settle();
     auto* dialog = f.navigator->findChild<ui::PasteReviewDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(), QStringLiteral("Send multiline paste?"));
-    const bool sentBeforeAnswer = mirun::testing::sessionText(*tab).contains(QStringLiteral("one-2"));
+    const bool sentBeforeAnswer =
+        mirun::testing::sessionText(*tab).contains(QStringLiteral("one-2"));
     dialog->actionButton()->click();
     // The shell asked for bracketed paste, so the lines wait in its editor until Enter.
     const bool pasted = screenShows(QStringLiteral("echo two"));
@@ -121,8 +129,10 @@ TEST_F(TerminalPaneOnline, PastingTwoLinesAsksFirstAndSendPasteRunsBoth)
 
     EXPECT_FALSE(sentBeforeAnswer);
     EXPECT_TRUE(pasted);
-    EXPECT_TRUE(screenShows(QStringLiteral("one-2"))) << mirun::testing::sessionText(*tab).toStdString();
-    EXPECT_TRUE(screenShows(QStringLiteral("two-4"))) << mirun::testing::sessionText(*tab).toStdString();
+    EXPECT_TRUE(screenShows(QStringLiteral("one-2")))
+        << mirun::testing::sessionText(*tab).toStdString();
+    EXPECT_TRUE(screenShows(QStringLiteral("two-4")))
+        << mirun::testing::sessionText(*tab).toStdString();
 }
 
 TEST_F(TerminalPaneOnline, ConnectionToolsAreEnabledAndClearReachesTheShell)
@@ -160,7 +170,9 @@ QString screenshotPath(const QString& name)
 class TerminalPaneScreenshot : public TerminalPaneOnline,
                                public ::testing::WithParamInterface<std::pair<const char*, QSize>> {
 protected:
-    TerminalPaneScreenshot() : TerminalPaneOnline(GetParam().second) {}
+    TerminalPaneScreenshot()
+        : TerminalPaneOnline(GetParam().second)
+    {}
 };
 
 TEST_P(TerminalPaneScreenshot, ColouredCommandWithOpenSearch)
@@ -169,8 +181,9 @@ TEST_P(TerminalPaneScreenshot, ColouredCommandWithOpenSearch)
     QTest::keyClicks(pane->view(), QStringLiteral("printf 'deploy ok\\nbuild ok\\n'"));
     QTest::keyClick(pane->view(), Qt::Key_Return);
     ASSERT_TRUE(screenShows(QStringLiteral("build ok")));
-    QTest::keyClicks(pane->view(), QStringLiteral("grep -n \"ok\" /var/log/$APP.log | tail -5 # recent"), Qt::NoModifier,
-                     20 /* ms per key, like a person typing */);
+    QTest::keyClicks(pane->view(),
+                     QStringLiteral("grep -n \"ok\" /var/log/$APP.log | tail -5 # recent"),
+                     Qt::NoModifier, 20 /* ms per key, like a person typing */);
     ASSERT_TRUE(screenShows(QStringLiteral("# recent")));
     pane->useTool(TerminalTool::find);
     QTest::keyClicks(pane->searchRow()->field(), QStringLiteral("ok"));
@@ -178,12 +191,15 @@ TEST_P(TerminalPaneScreenshot, ColouredCommandWithOpenSearch)
     testing::settle();
 
     const QImage image = f.window->grab().toImage();
-    EXPECT_TRUE(image.save(screenshotPath(QStringLiteral("terminal-pane-") + QString::fromUtf8(GetParam().first))));
-    EXPECT_EQ(pane->toolsBar()->isCompact(), GetParam().second.width() < ui::TerminalToolsBar::neededWidth());
+    EXPECT_TRUE(image.save(
+        screenshotPath(QStringLiteral("terminal-pane-") + QString::fromUtf8(GetParam().first))));
+    EXPECT_EQ(pane->toolsBar()->isCompact(),
+              GetParam().second.width() < ui::TerminalToolsBar::neededWidth());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalPaneScreenshot,
-                         ::testing::Values(std::pair{"wide", QSize(1280, 720)}, std::pair{"narrow", QSize(520, 640)}),
+                         ::testing::Values(std::pair{"wide", QSize(1280, 720)},
+                                           std::pair{"narrow", QSize(520, 640)}),
                          [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace

@@ -1,18 +1,18 @@
 #include "support/qt_printers.h"
 #include "terminal_pane_fixture.h"
+#include "ui/terminal_colors/mirun_terminal_theme.h"
 #include "ui/terminal_screen/chrome_button.h"
 #include "ui/terminal_screen/paste_review.h"
-#include "ui/terminal_colors/mirun_terminal_theme.h"
 #include "ui/terminal_screen/terminal_search_row.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPointingDevice>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,8 +34,9 @@ TEST(TerminalPane, OfflineOnlySelectAllCopyAndFindAreEnabledAndTheViewIsReadOnly
 
     ASSERT_EQ(tab->status(), SessionStatus::offline);
     const std::vector<std::pair<TerminalTool, bool>> expected = {
-        {TerminalTool::selectAll, true}, {TerminalTool::copy, true},      {TerminalTool::paste, false},
-        {TerminalTool::clear, false},    {TerminalTool::previous, false}, {TerminalTool::interrupt, false},
+        {TerminalTool::selectAll, true}, {TerminalTool::copy, true},
+        {TerminalTool::paste, false},    {TerminalTool::clear, false},
+        {TerminalTool::previous, false}, {TerminalTool::interrupt, false},
         {TerminalTool::find, true},
     };
     for (const auto& [tool, enabled] : expected) {
@@ -62,7 +63,8 @@ TEST(TerminalPane, OfflineToolsWorkWhileConnectionToolsDoNothing)
     pane->useTool(TerminalTool::selectAll);
 
     EXPECT_TRUE(mirun::testing::sessionText(*tab).contains(QStringLiteral("second line")));
-    EXPECT_EQ(tab->controller().selectedText().trimmed(), QStringLiteral("first line\nsecond line"));
+    EXPECT_EQ(tab->controller().selectedText().trimmed(),
+              QStringLiteral("first line\nsecond line"));
     EXPECT_TRUE(pane->toolsBar()->button(TerminalTool::find)->selected());
 }
 
@@ -514,7 +516,8 @@ TEST(TerminalPane, TypedCommandIsPaintedInItsColoursOnlyWhileCommandColoursAreOn
     terminal.write(block);
     const Row row = terminal.terminal().buffer().screenTop();
     const Column column{15};
-    const quint32 tokenColour = terminal.commandColors().desktopVisible(row, row).value(row.value).value(column.value);
+    const quint32 tokenColour =
+        terminal.commandColors().desktopVisible(row, row).value(row.value).value(column.value);
     ASSERT_NE(tokenColour, 0u);
     TerminalPane* pane = f.addPane(tab);
     const auto drawn = [&] {

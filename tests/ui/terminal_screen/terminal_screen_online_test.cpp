@@ -4,8 +4,8 @@
 
 #include "core/sessions/shell_commands.h"
 #include "core/ssh/ssh_connection.h"
-#include "support/sessions/session_waits.h"
 #include "support/qt_printers.h"
+#include "support/sessions/session_waits.h"
 #include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
 #include "ui/common/app_bar_page.h"
@@ -199,12 +199,14 @@ TEST(TerminalScreenScreenshots, ThreeTabsAndTheBannersAndANarrowHeader)
             waitUntil([&] { return fixture.book.tabs()[1]->status() == SessionStatus::online; }));
         mirun::testing::await(fixture.book.connect(active));
         ASSERT_TRUE(online(active));
-        EXPECT_TRUE(
-            waitUntil([active] { return mirun::testing::sessionText(*active).contains(QStringLiteral("$")); }));
+        EXPECT_TRUE(waitUntil([active] {
+            return mirun::testing::sessionText(*active).contains(QStringLiteral("$"));
+        }));
         active->terminal().textInput(QStringLiteral("ls -la /etc | head -n 16"));
         active->terminal().keyInput(TerminalKey::enter, false, false, false);
-        EXPECT_TRUE(
-            waitUntil([active] { return mirun::testing::sessionText(*active).contains(QStringLiteral("total")); }));
+        EXPECT_TRUE(waitUntil([active] {
+            return mirun::testing::sessionText(*active).contains(QStringLiteral("total"));
+        }));
         fixture.screen->paneFor(active)->update();
         saveScreenshot(*fixture.window, QStringLiteral("terminal-screen-three-tabs"));
 
