@@ -12,6 +12,7 @@
 #include "slowest_event.h"
 #include "stall_meter.h"
 #include "support/platform/fake_file_dialogs.h"
+#include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
 #include "ui/files_page/file_row.h"
 #include "ui/files_page/files_page.h"
@@ -39,24 +40,6 @@ using TimedApplication = TimedApplicationOf<QApplication>;
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 downloadBytes = 1024 * MiB;
 constexpr int folderEntries = 100'000;
-
-class PasswordDialer : public SessionDialer {
-public:
-    QCoro::Task<std::unique_ptr<SshConnection>>
-    dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override
-    {
-        auto client = std::make_unique<SshConnection>(SshTarget{
-            host.endpoint.host(), quint16(host.endpoint.port()), host.endpoint.username(), 0});
-        attempt->setClient(client.get());
-        co_await client->openSocket();
-        co_await client->negotiate();
-        const AuthOutcome outcome = co_await client->authenticateWithPassword(
-            SshdServer::password(SshdServer::passwordUser()));
-        if (outcome.kind != AuthOutcome::Kind::success)
-            throw AuthenticationFailed(QStringLiteral("refused"));
-        co_return client;
-    }
-};
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -119,7 +102,7 @@ int main(int argc, char* argv[])
     const QString big = remote.filePath(QStringLiteral("big.bin"));
     writeRandomFile(big, downloadBytes);
 
-    PasswordDialer dialer;
+    test::PasswordDialer dialer(server);
     SessionBook book(
         dialer, [](Diagnostic) {}, [] { return 20; });
     const Host host{QStringLiteral("00000000000000f1"),

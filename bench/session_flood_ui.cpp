@@ -13,6 +13,7 @@
 #include "core/ssh/ssh_connection.h"
 #include "slowest_event.h"
 #include "stall_meter.h"
+#include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
 #include "ui/terminal/terminal_view.h"
 
@@ -39,24 +40,6 @@ constexpr qint64 singleFloodBytes = 200LL * 1000 * 1000;
 constexpr int tabCount = 10;
 constexpr qint64 tabFloodBytes = 20LL * 1000 * 1000;
 constexpr int keyPresses = 30;
-
-class PasswordDialer : public SessionDialer {
-public:
-    QCoro::Task<std::unique_ptr<SshConnection>>
-    dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override
-    {
-        auto client = std::make_unique<SshConnection>(SshTarget{
-            host.endpoint.host(), quint16(host.endpoint.port()), host.endpoint.username(), 0});
-        attempt->setClient(client.get());
-        co_await client->openSocket();
-        co_await client->negotiate();
-        const AuthOutcome outcome = co_await client->authenticateWithPassword(
-            SshdServer::password(SshdServer::passwordUser()));
-        if (outcome.kind != AuthOutcome::Kind::success)
-            throw AuthenticationFailed(QStringLiteral("refused"));
-        co_return client;
-    }
-};
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -193,7 +176,7 @@ int main(int argc, char* argv[])
     writeFlood(bigFlood, singleFloodBytes);
     writeFlood(tabFlood, tabFloodBytes);
 
-    PasswordDialer dialer;
+    test::PasswordDialer dialer(server);
     SessionBook book(
         dialer, [](Diagnostic) {}, [] { return 20; });
     const Host host{QStringLiteral("00000000000000b1"),

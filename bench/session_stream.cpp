@@ -8,6 +8,7 @@
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
 #include "stall_meter.h"
+#include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
 
 #include <QCoreApplication>
@@ -25,24 +26,6 @@ using mirun::test::SshdServer;
 namespace {
 
 constexpr qint64 fileBytes = 200LL * 1000 * 1000;
-
-class PasswordDialer : public SessionDialer {
-public:
-    QCoro::Task<std::unique_ptr<SshConnection>>
-    dial(Host host, std::shared_ptr<ConnectAttempt> attempt) override
-    {
-        auto client = std::make_unique<SshConnection>(SshTarget{
-            host.endpoint.host(), quint16(host.endpoint.port()), host.endpoint.username(), 0});
-        attempt->setClient(client.get());
-        co_await client->openSocket();
-        co_await client->negotiate();
-        const AuthOutcome outcome = co_await client->authenticateWithPassword(
-            SshdServer::password(SshdServer::passwordUser()));
-        if (outcome.kind != AuthOutcome::Kind::success)
-            throw AuthenticationFailed(QStringLiteral("refused"));
-        co_return client;
-    }
-};
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -120,7 +103,7 @@ int main(int argc, char* argv[])
     QElapsedTimer clock;
 
     // A session tab.
-    PasswordDialer dialer;
+    test::PasswordDialer dialer(server);
     SessionBook book(
         dialer, [](Diagnostic) {}, [] { return 20; });
     Host host{QStringLiteral("00000000000000b1"),
