@@ -72,6 +72,7 @@ struct AppMetrics {
     int minimumRowHeight = 48;
     int navigationBarHeight = 66;
     int navigationIconSize = 24;
+    int fieldIconSize = 20;
     int themeAnimationMs = 200;
 };
 

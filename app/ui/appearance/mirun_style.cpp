@@ -2,6 +2,7 @@
 
 #include "ui/appearance/app_theme.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -124,6 +125,12 @@ int MirunStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
         return 10;
     case PM_ToolBarIconSize:
         return appTheme().metrics.navigationIconSize;
+    case PM_SmallIconSize:
+        // A text field's leading icon is sized by this; Fusion's 16 leaves it smaller than the
+        // field's text.
+        if (qobject_cast<const QLineEdit*>(widget))
+            return appTheme().metrics.fieldIconSize;
+        break;
     default:
         break;
     }

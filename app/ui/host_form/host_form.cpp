@@ -140,7 +140,9 @@ void HostForm::buildFields(QVBoxLayout* column)
     guideRow->addStretch(1);
     column->addLayout(guideRow);
 
-    m_address = new FormField(addressLabel, AppIcon::server);
+    // The rack glyph still reads as a server at a field's small icon size; the outline one
+    // reads as a list there.
+    m_address = new FormField(addressLabel, AppIcon::serverFilled);
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setCaption(addressCaption);
     m_address->setHint(addressHint);
