@@ -2,17 +2,31 @@
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace mirun {
 namespace {
 
+QString startFolder(const QString& lastFolder, QStandardPaths::StandardLocation fallback)
+{
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        return lastFolder;
+    const QString standard = QStandardPaths::writableLocation(fallback);
+    if (!standard.isEmpty() && QFileInfo(standard).isDir())
+        return standard;
+    return QDir::homePath();
+}
+
 QCoro::Task<std::optional<QString>> run(QFileDialog::AcceptMode mode,
-                                        QFileDialog::FileMode fileMode, QString suggestedName)
+                                        QFileDialog::FileMode fileMode, QString folder,
+                                        QString suggestedName)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setDirectory(folder);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(fileMode);
     if (!suggestedName.isEmpty())
@@ -33,15 +47,22 @@ QCoro::Task<std::optional<QString>> run(QFileDialog::AcceptMode mode,
 QCoro::Task<std::optional<ChosenFile>> QtFileDialogs::openFile()
 {
     const std::optional<QString> path =
-        co_await run(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {});
+        co_await run(QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+                     startFolder(m_lastFolder, QStandardPaths::HomeLocation), {});
     if (!path)
         co_return std::nullopt;
+    m_lastFolder = QFileInfo(*path).absolutePath();
     co_return ChosenFile{*path, QFileInfo(*path).fileName()};
 }
 
 QCoro::Task<std::optional<QString>> QtFileDialogs::saveFile(QString suggestedName)
 {
-    co_return co_await run(QFileDialog::AcceptSave, QFileDialog::AnyFile, suggestedName);
+    std::optional<QString> path =
+        co_await run(QFileDialog::AcceptSave, QFileDialog::AnyFile,
+                     startFolder(m_lastFolder, QStandardPaths::DownloadLocation), suggestedName);
+    if (path)
+        m_lastFolder = QFileInfo(*path).absolutePath();
+    co_return path;
 }
 
 } // namespace mirun

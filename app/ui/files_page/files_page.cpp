@@ -10,6 +10,7 @@
 #include "ui/common/message_bar.h"
 #include "ui/common/navigator.h"
 #include "ui/common/panel_rows.h"
+#include "ui/common/thin_progress_bar.h"
 #include "ui/files_page/file_listing.h"
 #include "ui/files_page/file_row.h"
 #include "ui/files_page/files_texts.h"
@@ -92,7 +93,7 @@ FilesPage::FilesPage(SessionTab* tab, SessionBook* book, QWidget* parent)
           roundIconButton(AppIcon::refresh, FilesTexts::refresh, QStringLiteral("refreshFiles")))
     , m_environment(new EnvLabel(tab ? tab->host().environment : QString()))
     , m_pathLabel(new QLabel)
-    , m_loadingBar(new QProgressBar)
+    , m_loadingBar(thinProgressBar(4))
     , m_actionRow(new QWidget)
     , m_upload(new QPushButton(FilesTexts::upload))
     , m_newFolder(roundIconButton(AppIcon::createFolder, FilesTexts::newFolder,
@@ -133,8 +134,6 @@ FilesPage::FilesPage(SessionTab* tab, SessionBook* book, QWidget* parent)
                            QStringLiteral("filesError"));
     m_loadingBar->setObjectName(QStringLiteral("filesLoading"));
     m_loadingBar->setRange(0, 0);
-    m_loadingBar->setTextVisible(false);
-    m_loadingBar->setFixedHeight(4);
 
     m_actionRow->setObjectName(QStringLiteral("filesActions"));
     m_upload->setObjectName(QStringLiteral("uploadFile"));

@@ -2,6 +2,7 @@
 
 #include "ui/appearance/app_theme.h"
 #include "ui/common/app_icons.h"
+#include "ui/common/thin_progress_bar.h"
 #include "ui/files_page/file_listing.h"
 #include "ui/files_page/files_texts.h"
 
@@ -24,7 +25,7 @@ constexpr int barSteps = 10000;
 TransferRow::TransferRow(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel)
-    , m_bar(new QProgressBar)
+    , m_bar(thinProgressBar(6))
     , m_progress(new QLabel)
     , m_cancel(new QToolButton)
 {
@@ -35,8 +36,6 @@ TransferRow::TransferRow(QWidget* parent)
     m_label->setFont(theme.listTitleFont());
     m_label->setMinimumWidth(1);
     m_bar->setObjectName(QStringLiteral("transferProgress"));
-    m_bar->setTextVisible(false);
-    m_bar->setFixedHeight(6);
     m_progress->setObjectName(QStringLiteral("transferBytes"));
     m_progress->setTextFormat(Qt::PlainText);
     m_progress->setFont(theme.listSubtitleFont());

@@ -12,6 +12,7 @@
 #include "ui/common/message_bar.h"
 #include "ui/common/panel.h"
 #include "ui/common/section.h"
+#include "ui/common/thin_progress_bar.h"
 #include "ui/root/scope.h"
 
 #include <QClipboard>
@@ -78,7 +79,7 @@ KeyManager::KeyManager(QWidget* parent)
           appIcon(AppIcon::key, QColor::fromRgba(appTheme().palette.onAccent)), generateTitle))
     , m_import(new QPushButton(
           appIcon(AppIcon::fileOpen, QColor::fromRgba(appTheme().palette.text)), importTitle))
-    , m_progress(new QProgressBar)
+    , m_progress(thinProgressBar(4))
     , m_empty(text(emptyText, AppTheme::uiFont(15), appTheme().palette.mutedText))
     , m_list(new QVBoxLayout)
 {
@@ -95,14 +96,7 @@ KeyManager::KeyManager(QWidget* parent)
 
     m_progress->setObjectName(QStringLiteral("keyProgress"));
     m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(4);
     m_progress->setAccessibleName(QStringLiteral("Working"));
-    m_progress->setStyleSheet(
-        QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 2px; }"
-                       "QProgressBar::chunk { background: %2; border-radius: 2px; }")
-            .arg(QColor::fromRgba(appTheme().scheme.surfaceContainerHighest).name(),
-                 QColor::fromRgba(appTheme().palette.accent).name()));
     m_progress->hide();
     m_empty->setObjectName(QStringLiteral("keysEmpty"));
     m_empty->setWordWrap(true);
