@@ -58,6 +58,20 @@ void Buffer::trimScrollback()
     }
 }
 
+void Buffer::prefetchOldest() const
+{
+    // The oldest lines are the next to be dropped and have long left the processor's caches:
+    // their memory is fetched while the next line is printed, not when it is dropped. The line
+    // after next gets its object fetched, the next one (whose object the previous call fetched)
+    // its extras, which recycling touches.
+    if (scrollbackLines() < 3)
+        return;
+    __builtin_prefetch(m_lines[2].get());
+    const Line& next = *m_lines[1];
+    if (next.m_extra)
+        __builtin_prefetch(next.m_extra.get());
+}
+
 void Buffer::scrollUp(int top, int bottom, int count, const Cell& blank, bool intoScrollback)
 {
     top = std::clamp(top, 0, m_rows - 1);
@@ -72,7 +86,7 @@ void Buffer::scrollUp(int top, int bottom, int count, const Cell& blank, bool in
             // cell array the packed line gives up become the new blank line, so scrolling
             // allocates only the packed form.
             std::vector<Cell> cells;
-            const int usedEnd = m_lines[size_t(lineCount() - m_rows)]->pack(&cells);
+            m_lines[size_t(lineCount() - m_rows)]->pack(m_arena, &cells);
             std::unique_ptr<Line> line;
             if (scrollbackLines() + 1 > m_scrollbackLimit) {
                 line = std::move(m_lines.front());
@@ -82,11 +96,12 @@ void Buffer::scrollUp(int top, int bottom, int count, const Cell& blank, bool in
             } else {
                 line = std::make_unique<Line>();
             }
-            line->adoptCells(std::move(cells), usedEnd, m_columns, blank);
+            line->adoptCells(std::move(cells), m_columns, blank);
             m_lines.push_back(std::move(line));
             m_lines.back()->m_position = m_dropped + lineCount() - 1;
         }
         trimScrollback();
+        prefetchOldest();
         return;
     }
     // Lines scrolled out of a region leave the buffer; their objects are reused as the new blank
@@ -212,7 +227,7 @@ void Buffer::resizeRows(int rows, int& cursorRow)
         needed -= below;
         cursorRow -= needed;
         for (int i = 0; i < needed; ++i)
-            m_lines[size_t(lineCount() - (m_rows - below) + i)]->pack();
+            m_lines[size_t(lineCount() - (m_rows - below) + i)]->pack(m_arena);
         m_rows = rows;
     } else {
         int needed = rows - m_rows;
@@ -368,12 +383,16 @@ void Buffer::reflow(int columns, int& cursorRow, int& cursorColumn)
     while (lineCount() < m_rows)
         m_lines.push_back(newLine(Cell{}));
     // The screen is the last rows of the re-wrapped buffer; screen lines hold full cell arrays,
-    // the others are packed.
+    // the others are packed. Lines that kept their packed form move to new storage too, so
+    // that the arena's blocks again hold lines in the order they will leave.
     const int screenStart = lineCount() - m_rows;
     for (int index = 0; index < lineCount(); ++index) {
         Line& line = *m_lines[size_t(index)];
         if (index < screenStart) {
-            line.pack();
+            if (line.m_compact)
+                line.repack(m_arena);
+            else
+                line.pack(m_arena);
         } else {
             line.unpack(columns);
             if (line.m_cells[size_t(columns - 1)].width == 2)

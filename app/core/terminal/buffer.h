@@ -77,6 +77,8 @@ public:
     void resize(int columns, int rows, int& cursorRow, int& cursorColumn, bool reflow);
 
 private:
+    // Declared before the lines, so that it outlives them.
+    LineArena m_arena;
     std::deque<std::unique_ptr<Line>> m_lines;
     int m_columns;
     int m_rows;
@@ -90,6 +92,7 @@ private:
     void reflow(int columns, int& cursorRow, int& cursorColumn);
     void renumber(int fromIndex, int toIndex);
     void trimScrollback();
+    void prefetchOldest() const;
 };
 
 } // namespace mirun

@@ -106,77 +106,75 @@ void EscapeParser::feed(QByteArrayView bytes, Handler& handler)
 
 const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handler& handler)
 {
-    // The run is built in m_text through a local cursor; the streaming decoder (split and
-    // malformed characters) goes through pushText, so the cursor is handed over around it.
+    auto sink = [&](char32_t codePoint) { pushText(codePoint, handler); };
+    const auto continuation = [](quint8 byte) { return (byte & 0xC0) == 0x80; };
     char32_t* const text = m_text.data();
     const int capacity = int(m_text.size());
-    int length = m_textLength;
-    const auto push = [&](char32_t codePoint) {
-        text[length++] = codePoint;
-        if (length == capacity) {
-            m_textLength = length;
-            flushText(handler);
-            length = 0;
-        }
-    };
-    auto sink = [&](char32_t codePoint) { pushText(codePoint, handler); };
-    const auto slow = [&](auto&& step) {
-        m_textLength = length;
-        step();
-        length = m_textLength;
-    };
-    const auto continuation = [](quint8 byte) { return (byte & 0xC0) == 0x80; };
     while (p < end) {
-        const quint8 byte = *p;
         if (m_utf8.pending()) {
             // A character split by the previous write, or a malformed one: byte by byte.
+            if (*p < 0x80)
+                m_utf8.interrupt(sink);
+            else
+                m_utf8.feed(*p++, sink);
+            continue;
+        }
+        if (m_textLength == capacity)
+            flushText(handler);
+        // Whole, well-formed characters decode here, into the run through a local cursor. Every
+        // character takes at least one byte, so stopping at `limit` keeps the run in bounds
+        // without a check per character.
+        int length = m_textLength;
+        const quint8* const limit = p + std::min<qsizetype>(end - p, capacity - length);
+        bool stop = false;
+        while (p < limit) {
+            const quint8 byte = *p;
             if (byte < 0x80) {
-                slow([&] { m_utf8.interrupt(sink); });
+                if (byte < 0x20 || byte == 0x7F) {
+                    stop = true; // a control or an escape: back to the state machine
+                    break;
+                }
+                text[length++] = byte;
+                ++p;
                 continue;
             }
-            slow([&] { m_utf8.feed(byte, sink); });
+            // The bounds on the second byte rule out overlong forms, surrogates and values past
+            // U+10FFFF, as the streaming decoder does.
+            const qsizetype left = end - p;
+            if (byte >= 0xE0 && byte <= 0xEF && left >= 3) {
+                const quint8 lower = byte == 0xE0 ? 0xA0 : 0x80;
+                const quint8 upper = byte == 0xED ? 0x9F : 0xBF;
+                if (p[1] >= lower && p[1] <= upper && continuation(p[2])) {
+                    text[length++] = (char32_t(byte & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) |
+                                     (p[2] & 0x3F);
+                    p += 3;
+                    continue;
+                }
+            } else if (byte >= 0xC2 && byte <= 0xDF && left >= 2 && continuation(p[1])) {
+                text[length++] = (char32_t(byte & 0x1F) << 6) | (p[1] & 0x3F);
+                p += 2;
+                continue;
+            } else if (byte >= 0xF0 && byte <= 0xF4 && left >= 4) {
+                const quint8 lower = byte == 0xF0 ? 0x90 : 0x80;
+                const quint8 upper = byte == 0xF4 ? 0x8F : 0xBF;
+                if (p[1] >= lower && p[1] <= upper && continuation(p[2]) && continuation(p[3])) {
+                    text[length++] = (char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                                     (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+                    p += 4;
+                    continue;
+                }
+            }
+            // Malformed, or cut off by the end of this write: the streaming decoder takes it.
+            m_textLength = length;
+            m_utf8.feed(byte, sink);
+            length = m_textLength;
             ++p;
-            continue;
+            break;
         }
-        if (byte < 0x80) {
-            if (byte < 0x20 || byte == 0x7F)
-                break; // a control or an escape: back to the state machine
-            push(byte);
-            ++p;
-            continue;
-        }
-        // Whole, well-formed characters decode here; the bounds on the second byte rule out
-        // overlong forms, surrogates and values past U+10FFFF, as the streaming decoder does.
-        const qsizetype left = end - p;
-        if (byte >= 0xC2 && byte <= 0xDF && left >= 2 && continuation(p[1])) {
-            push((char32_t(byte & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-            continue;
-        }
-        if (byte >= 0xE0 && byte <= 0xEF && left >= 3) {
-            const quint8 lower = byte == 0xE0 ? 0xA0 : 0x80;
-            const quint8 upper = byte == 0xED ? 0x9F : 0xBF;
-            if (p[1] >= lower && p[1] <= upper && continuation(p[2])) {
-                push((char32_t(byte & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-                p += 3;
-                continue;
-            }
-        }
-        if (byte >= 0xF0 && byte <= 0xF4 && left >= 4) {
-            const quint8 lower = byte == 0xF0 ? 0x90 : 0x80;
-            const quint8 upper = byte == 0xF4 ? 0x8F : 0xBF;
-            if (p[1] >= lower && p[1] <= upper && continuation(p[2]) && continuation(p[3])) {
-                push((char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
-                     (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F));
-                p += 4;
-                continue;
-            }
-        }
-        // Malformed, or cut off by the end of this write.
-        slow([&] { m_utf8.feed(byte, sink); });
-        ++p;
+        m_textLength = length;
+        if (stop)
+            break;
     }
-    m_textLength = length;
     return p;
 }
 

@@ -32,16 +32,26 @@ bool blankDefault(const Cell& cell)
     return (halves[0] | halves[1]) == 0;
 }
 
-// Colours and attributes side by side in the cell (bytes 4 to 13), compared as one value.
-bool sameStyleFast(const Cell& a, const Cell& b)
+// A cell as two words: character and foreground, then background, attributes, width and flags.
+struct CellWords {
+    quint64 low;
+    quint64 high;
+};
+
+CellWords cellWords(const Cell& cell)
 {
-    static_assert(offsetof(Cell, foreground) == 4 && offsetof(Cell, attributes) == 12);
-    quint64 x;
-    quint64 y;
-    std::memcpy(&x, reinterpret_cast<const char*>(&a) + 4, 8);
-    std::memcpy(&y, reinterpret_cast<const char*>(&b) + 4, 8);
-    return x == y && a.attributes == b.attributes;
+    static_assert(offsetof(Cell, foreground) == 4 && offsetof(Cell, background) == 8 &&
+                  offsetof(Cell, attributes) == 12 && offsetof(Cell, width) == 14 &&
+                  offsetof(Cell, flags) == 15);
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "cell words are read little-endian");
+    CellWords words;
+    std::memcpy(&words, &cell, sizeof words);
+    return words;
 }
+
+// The background and attributes within the high word: equal styles have equal bits here and
+// equal upper halves of the low word (the foreground).
+constexpr quint64 styleMaskHigh = 0x0000FFFFFFFFFFFFull;
 
 } // namespace
 
@@ -57,18 +67,29 @@ struct alignas(Run) Line::Compact {
     quint8* text() { return reinterpret_cast<quint8*>(runs() + runCount); }
     const quint8* text() const { return reinterpret_cast<const quint8*>(runs() + runCount); }
 
-    static Compact* make(int length, int runCount, bool narrow)
+    static size_t bytesFor(int length, int runCount, bool narrow)
     {
         static_assert(sizeof(Compact) % alignof(Run) == 0, "runs start aligned after the header");
-        const size_t bytes =
-            sizeof(Compact) + sizeof(Run) * size_t(runCount) + size_t(length) * (narrow ? 1 : 4);
-        auto* compact = static_cast<Compact*>(::operator new(bytes));
+        return sizeof(Compact) + sizeof(Run) * size_t(runCount) + size_t(length) * (narrow ? 1 : 4);
+    }
+    size_t bytes() const { return bytesFor(length, runCount, narrow); }
+
+    // Storage from the arena, or from the heap when too large for it (`pooled` tells which).
+    static void* allocate(size_t bytes, LineArena& arena, bool& pooled)
+    {
+        void* memory = arena.allocate(bytes);
+        pooled = memory != nullptr;
+        return pooled ? memory : ::operator new(bytes);
+    }
+    static Compact* make(int length, int runCount, bool narrow, LineArena& arena, bool& pooled)
+    {
+        auto* compact =
+            static_cast<Compact*>(allocate(bytesFor(length, runCount, narrow), arena, pooled));
         compact->length = quint16(length);
         compact->runCount = quint16(runCount);
         compact->narrow = narrow;
         return compact;
     }
-    static void destroy(Compact* compact) { ::operator delete(compact); }
 
     const Run* runAt(int column) const
     {
@@ -165,8 +186,31 @@ Line::Line() = default;
 Line::~Line()
 {
     detachAnchors();
-    if (m_compact)
-        Compact::destroy(m_compact);
+    dropCompact();
+}
+
+void Line::dropCompact()
+{
+    if (!m_compact)
+        return;
+    if (m_pooled)
+        LineArena::release(m_compact);
+    else
+        ::operator delete(m_compact);
+    m_compact = nullptr;
+}
+
+void Line::repack(LineArena& arena)
+{
+    if (!m_compact)
+        return;
+    const size_t bytes = m_compact->bytes();
+    bool pooled = false;
+    void* memory = Compact::allocate(bytes, arena, pooled);
+    std::memcpy(memory, m_compact, bytes);
+    dropCompact();
+    m_compact = static_cast<Compact*>(memory);
+    m_pooled = pooled;
 }
 
 int Line::length() const
@@ -269,59 +313,68 @@ QList<CellRun> Line::runs(Column from, Column to) const
     return result;
 }
 
-int Line::pack(std::vector<Cell>* spare)
+void Line::pack(LineArena& arena, std::vector<Cell>* spare)
 {
     if (m_compact)
-        return 0;
-    const Cell* cells = m_cells.data();
+        return;
+    Cell* cells = m_cells.data();
     const int usedEnd = std::min(m_end, int(m_cells.size()));
     int length = usedEnd;
     while (length > 0 && blankDefault(cells[length - 1]))
         --length;
-    // One pass collects the runs of equal style and each cell's text as four bytes; a line
-    // whose every character fits one byte (almost all) is then stored with one byte per cell.
+    // The first pass finds the runs of equal style and whether every character fits one byte
+    // (almost all lines); the second writes the text straight into the packed form. Each cell is
+    // read as two words: character and foreground, then background, attributes, width, flags.
     thread_local std::vector<Run> runs;
-    thread_local std::vector<quint32> packed;
     runs.clear();
-    packed.resize(size_t(length));
-    quint32 wide = 0;
+    quint64 previousLow = 0;
+    quint64 previousHigh = 0;
+    bool wide = false;
     for (int i = 0; i < length; ++i) {
-        const Cell& c = cells[i];
-        if (i == 0 || !sameStyleFast(c, cells[i - 1]))
+        const CellWords words = cellWords(cells[i]);
+        if (i == 0 || (words.low ^ previousLow) >> 32 != 0 ||
+            ((words.high ^ previousHigh) & styleMaskHigh) != 0) {
+            const Cell& c = cells[i];
             runs.push_back(Run{quint16(i), c.attributes, c.foreground, c.background});
-        const quint32 value = quint32(c.codePoint) | (quint32(c.width) << widthShift) |
-                              (quint32(c.flags) << flagsShift);
-        packed[size_t(i)] = value;
+        }
+        previousLow = words.low;
+        previousHigh = words.high;
         // Narrow: an empty cell (all zero) or a one-byte character of width 1 without flags.
-        wide |= value != 0 && (value & ~0xFFu) != (1u << widthShift);
+        const quint32 codePoint = quint32(words.low);
+        const quint32 widthAndFlags = quint32(words.high >> 48);
+        wide |= (codePoint | widthAndFlags) != 0 && (codePoint > 0xFF || widthAndFlags != 1);
     }
-    const bool narrow = !wide;
     if (runs.empty())
         runs.push_back(Run{0, 0, CellColor(), CellColor()});
-    Compact* compact = Compact::make(length, int(runs.size()), narrow);
+    Compact* compact = Compact::make(length, int(runs.size()), !wide, arena, m_pooled);
     std::memcpy(compact->runs(), runs.data(), runs.size() * sizeof(Run));
     quint8* text = compact->text();
-    if (narrow) {
+    if (!wide) {
         for (int i = 0; i < length; ++i)
-            text[i] = quint8(packed[size_t(i)]);
-    } else if (length > 0) {
-        std::memcpy(text, packed.data(), size_t(length) * 4);
+            text[i] = quint8(cells[i].codePoint);
+    } else {
+        for (int i = 0; i < length; ++i) {
+            const Cell& c = cells[i];
+            const quint32 value = quint32(c.codePoint) | (quint32(c.width) << widthShift) |
+                                  (quint32(c.flags) << flagsShift);
+            std::memcpy(text + size_t(i) * 4, &value, 4);
+        }
     }
     m_compact = compact;
     m_end = 0;
     if (spare) {
+        // Handed on blank, while its written part is still in the cache.
+        std::memset(static_cast<void*>(cells), 0, size_t(usedEnd) * sizeof(Cell));
         *spare = std::move(m_cells);
         m_cells = std::vector<Cell>();
     } else {
         std::vector<Cell>().swap(m_cells);
     }
-    return usedEnd;
 }
 
-void Line::adoptCells(std::vector<Cell>&& cells, int usedEnd, int columns, const Cell& blank)
+void Line::adoptCells(std::vector<Cell>&& cells, int columns, const Cell& blank)
 {
     if (blankDefault(blank) && cells.size() == size_t(columns)) {
-        std::fill(cells.begin(), cells.begin() + std::min(usedEnd, columns), blank);
         m_end = 0;
     } else {
         cells.assign(size_t(columns), blank);
@@ -339,10 +392,7 @@ void Line::reuseAsBlank(int columns, const Cell& blank)
 void Line::recycle()
 {
     detachAnchors();
-    if (m_compact) {
-        Compact::destroy(m_compact);
-        m_compact = nullptr;
-    }
+    dropCompact();
     // A line coming back keeps its (empty) mark storage: lines with marks tend to follow lines
     // with marks, and the storage is then not allocated again.
     if (m_extra)
@@ -361,18 +411,14 @@ void Line::unpack(int columns)
     const int length = std::min(columns, int(m_compact->length));
     for (int i = 0; i < length; ++i)
         cells[size_t(i)] = m_compact->cell(i);
-    Compact::destroy(m_compact);
-    m_compact = nullptr;
+    dropCompact();
     m_cells = std::move(cells);
     m_end = length;
 }
 
 void Line::clearCells(int columns, const Cell& blank)
 {
-    if (m_compact) {
-        Compact::destroy(m_compact);
-        m_compact = nullptr;
-    }
+    dropCompact();
     if (blankDefault(blank) && m_cells.size() == size_t(columns)) {
         // Only the written part needs clearing: the rest is blank already.
         std::fill(m_cells.begin(), m_cells.begin() + std::min(m_end, columns), blank);
@@ -404,10 +450,11 @@ bool Line::appendCombiningMark(int column, char32_t mark)
     auto& list = extra().marks;
     if (list.capacity() == 0)
         list.reserve(8);
-    const auto onCell =
-        std::count_if(list.begin(), list.end(),
-                      [column](const CombiningMark& entry) { return entry.column == column; });
-    if (onCell >= maxMarksPerCell)
+    // Counting is needed only once the line holds as many marks as one cell may.
+    if (list.size() >= size_t(maxMarksPerCell) &&
+        std::count_if(list.begin(), list.end(), [column](const CombiningMark& entry) {
+            return entry.column == column;
+        }) >= maxMarksPerCell)
         return false;
     list.push_back(CombiningMark{column, mark});
     return true;

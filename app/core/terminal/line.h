@@ -11,6 +11,7 @@
 // same Cell values in both forms.
 
 #include "core/terminal/cell.h"
+#include "core/terminal/line_arena.h"
 #include "core/terminal/position.h"
 
 #include <QList>
@@ -77,18 +78,22 @@ private:
     // Monotonic position in the buffer: row = position - lines dropped from the buffer's top.
     qint64 m_position = 0;
     bool m_wrapped = false;
+    // The compact form came from a LineArena (otherwise from the heap).
+    bool m_pooled = false;
 
-    // Packs the line into its scrollback form. The cell array it no longer needs is handed to
-    // `spare` when given, so that the next new line can reuse it instead of allocating; returns
-    // the end of what that array held (see m_end).
-    int pack(std::vector<Cell>* spare = nullptr);
+    // Packs the line into its scrollback form, stored in `arena`. The cell array it no longer needs
+    // is handed to `spare`, all blank (never-written cells), when given, so that the next new line
+    // can reuse it instead of allocating.
+    void pack(LineArena& arena, std::vector<Cell>* spare = nullptr);
+    // Moves the compact form to new storage from `arena`, after the lines before it.
+    void repack(LineArena& arena);
+    void dropCompact();
     void unpack(int columns);
     // Makes a line that left the buffer ready to come back as a new blank line.
     void recycle();
-    // Makes the screen form `columns` cells of `blank`, reusing `cells` (a cell array given up by
-    // a packed line whose content ended at `usedEnd`): when the blank is a never-written cell,
-    // only the used part needs clearing.
-    void adoptCells(std::vector<Cell>&& cells, int usedEnd, int columns, const Cell& blank);
+    // Makes the screen form `columns` cells of `blank`, reusing `cells`, a cell array of
+    // never-written cells given up by a packed line: for such a blank it is ready as it is.
+    void adoptCells(std::vector<Cell>&& cells, int columns, const Cell& blank);
     void reuseAsBlank(int columns, const Cell& blank);
     void clearCells(int columns, const Cell& blank);
     // Notes that cells before `end` were written.

@@ -176,6 +176,111 @@ TEST(Buffer, KeepsTenThousandScrollbackLinesByDefault)
     EXPECT_EQ(terminal.buffer().droppedLines(), 96);
 }
 
+// Line `i` of a flood: plain, coloured, wide and marked text of varying length, so that packed
+// lines come in every size and both text forms.
+QByteArray floodLine(int i)
+{
+    QByteArray line = QByteArray::number(i) + ":";
+    const int words = 1 + i % 7;
+    for (int word = 0; word < words; ++word) {
+        switch ((i + word) % 4) {
+        case 0:
+            line += " plain";
+            break;
+        case 1:
+            line += " \x1b[3" + QByteArray::number(word % 8) + "mred\x1b[0m";
+            break;
+        case 2:
+            line += " \xe4\xb8\xad\xe6\x96\x87"; // 中文
+            break;
+        default:
+            line += " e\xcc\x81"; // e and a combining acute
+            break;
+        }
+    }
+    return line;
+}
+
+QString floodText(int i)
+{
+    QString text = QString::number(i) + ":";
+    const int words = 1 + i % 7;
+    for (int word = 0; word < words; ++word) {
+        static const QString pieces[] = {" plain", " red", QStringLiteral(" 中文"),
+                                         QStringLiteral(" e\u0301")};
+        text += pieces[(i + word) % 4];
+    }
+    return text;
+}
+
+TEST(Buffer, ScrollbackKeepsEveryLineThroughDropsPullsRewrapsAndClears)
+{
+    Terminal terminal(60, 4);
+    terminal.setScrollbackLimit(300);
+    QByteArray flood;
+    int next = 0;
+    const auto writeLines = [&](int count) {
+        flood.clear();
+        for (int i = 0; i < count; ++i)
+            flood += floodLine(next++) + "\r\n";
+        terminal.write(flood);
+    };
+    // Every line of the main buffer ends with the last one written; the screen's last row is
+    // the cursor's empty one.
+    const auto expectLastLines = [&](int count, const char* when) {
+        const QStringList rows = test::allRows(terminal.mainBuffer());
+        ASSERT_GE(rows.size(), count + 1) << when;
+        for (int k = 0; k < count; ++k)
+            ASSERT_EQ(rows[rows.size() - 2 - k], floodText(next - 1 - k)) << when << ", line " << k;
+    };
+
+    writeLines(2000);
+    expectLastLines(303, "after the scrollback filled and kept dropping its oldest lines");
+
+    // A taller screen takes the newest lines back out of the scrollback, a shorter one packs
+    // them again; lines then keep leaving from the top.
+    terminal.resize(60, 40);
+    writeLines(10);
+    terminal.resize(60, 4);
+    writeLines(500);
+    expectLastLines(303, "after lines came back from the scrollback and left again");
+
+    // Re-wrapping moves every packed line to new storage.
+    terminal.resize(25, 4);
+    terminal.resize(60, 4);
+    expectLastLines(100, "after re-wrapping");
+    writeLines(700);
+    expectLastLines(303, "after the re-wrapped lines left");
+
+    terminal.write("\x1b[3J");
+    writeLines(400);
+    expectLastLines(303, "after the scrollback was erased");
+}
+
+TEST(Buffer, ScrollbackKeepsLinesLongerThanAStorageBlock)
+{
+    // 3000 columns of wide characters pack into far more than a block of packed lines holds.
+    Terminal terminal(3000, 2);
+    terminal.setScrollbackLimit(20);
+    QByteArray wide;
+    for (int i = 0; i < 1400; ++i)
+        wide += "\xe4\xb8\xad";
+    QByteArray flood;
+    for (int i = 0; i < 60; ++i)
+        flood += QByteArray::number(i) + (i % 2 ? wide : QByteArray("short")) + "\r\n";
+
+    terminal.write(flood);
+
+    const Buffer& buffer = terminal.buffer();
+    ASSERT_EQ(buffer.scrollbackLines(), 20);
+    for (int row = 0; row < 20; ++row) {
+        const int i = 60 - 21 + row;
+        const QString text = buffer.line(Row{row}).text(Column{0}, Column{3000});
+        EXPECT_TRUE(text.startsWith(QString::number(i))) << "row " << row;
+        EXPECT_EQ(text.size(), QString::number(i).size() + (i % 2 ? 1400 : 5)) << "row " << row;
+    }
+}
+
 TEST(Buffer, AlternateScreenKeepsNoScrollbackAndLeavesTheMainBufferAlone)
 {
     Terminal terminal(10, 2);
