@@ -146,6 +146,13 @@ QCoro::Task<Pair> measure(Setup& setup, quint16 port, bool download)
     co_return pair;
 }
 
+QString caseName(bool download, bool delayed)
+{
+    return QStringLiteral("%1-%2").arg(
+        download ? QStringLiteral("download") : QStringLiteral("upload"),
+        delayed ? QStringLiteral("delayed") : QStringLiteral("loopback"));
+}
+
 using BenchApplication = TimedApplicationOf<QCoreApplication>;
 
 struct Stall {
@@ -194,7 +201,8 @@ QCoro::Task<int> run()
 
     // MIRUN_BENCH_STALLS_ONLY: only the stalls of the 1 GiB transfers.
     const bool onlyStalls = qEnvironmentVariableIsSet("MIRUN_BENCH_STALLS_ONLY");
-    if (!onlyStalls) {
+    const bool onlyOneCase = qEnvironmentVariableIsSet("MIRUN_BENCH_CASE");
+    if (!onlyStalls && !onlyOneCase) {
         // Resident memory first, while the process has not grown yet: a 2 GiB download.
         qint64 growthKiB = 0;
         co_await stallDuring(setup, 2048 * MiB, true, &growthKiB);
@@ -219,6 +227,8 @@ QCoro::Task<int> run()
     }
 
     const bool onlyLoopback = qEnvironmentVariableIsSet("MIRUN_BENCH_LOOPBACK_ONLY");
+    // MIRUN_BENCH_CASE=upload-delayed (or download-loopback, ...): only that side-by-side case.
+    const QString onlyCase = qEnvironmentVariable("MIRUN_BENCH_CASE");
     for (const bool delayed : {false, true}) {
         if ((delayed && onlyLoopback) || onlyStalls)
             break;
@@ -228,6 +238,8 @@ QCoro::Task<int> run()
                 std::make_unique<DelayingProxy>(setup.server.port(), std::chrono::milliseconds(10));
         const quint16 port = delayed ? proxy->port() : setup.server.port();
         for (const bool download : {true, false}) {
+            if (!onlyCase.isEmpty() && onlyCase != caseName(download, delayed))
+                continue;
             const Pair pair = co_await measure(setup, port, download);
             std::printf("512 MiB %s, %s: Mirun %.1f MB/s, OpenSSH sftp %.1f MB/s, ratio %.2f "
                         "(target >= %.1f)\n",
@@ -238,6 +250,8 @@ QCoro::Task<int> run()
     }
 
     for (const bool download : {true, false}) {
+        if (onlyOneCase)
+            break;
         const Stall stall = co_await stallDuring(setup, 1024 * MiB, download, nullptr);
         const BenchApplication& application = BenchApplication::instance();
         std::printf("longest UI event-loop stall during a 1 GiB %s: Mirun %.2f ms (target < 50 ms; "

@@ -158,17 +158,47 @@ QCoro::Task<> uploadFile(SftpClient& client, QString localPath, QString remotePa
             std::shared_ptr<LocalFileReader> local = co_await LocalFileReader::open(localPath);
             const qint64 length = local->length();
             report(progress, 0, length);
+            // The next chunk goes out while the server still acknowledges the one before, so
+            // the link never drains between chunks; at most two writes are under way.
             qint64 count = 0;
-            for (;;) {
-                const QByteArray chunk = co_await local->next();
-                if (chunk.isEmpty())
-                    break;
-                if (control->cancelled)
-                    throw TransferCancelled();
-                co_await client.write(handle, quint64(count), chunk);
-                count += chunk.size();
-                report(progress, count, length);
+            std::optional<QCoro::Task<>> writing;
+            qint64 writingEnd = 0;
+            std::exception_ptr sendFailure;
+            try {
+                for (;;) {
+                    const QByteArray chunk = co_await local->next();
+                    if (chunk.isEmpty())
+                        break;
+                    if (control->cancelled)
+                        throw TransferCancelled();
+                    QCoro::Task<> next = client.write(handle, quint64(count), chunk);
+                    count += chunk.size();
+                    if (writing) {
+                        std::optional<QCoro::Task<>> previous =
+                            std::exchange(writing, std::nullopt);
+                        writing.emplace(std::move(next));
+                        co_await std::move(*previous);
+                        report(progress, writingEnd, length);
+                    } else {
+                        writing.emplace(std::move(next));
+                    }
+                    writingEnd = count;
+                }
+            } catch (...) {
+                sendFailure = std::current_exception();
             }
+            // Nothing is left under way before the file is closed, whatever happened.
+            if (writing) {
+                try {
+                    co_await std::move(*writing);
+                    report(progress, writingEnd, length);
+                } catch (...) {
+                    if (!sendFailure)
+                        sendFailure = std::current_exception();
+                }
+            }
+            if (sendFailure)
+                std::rethrow_exception(sendFailure);
             if (count != length)
                 throw FileSystemError(kSourceSizeChanged);
             if (control->cancelled)

@@ -11,6 +11,7 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace mirun {
 
@@ -224,8 +225,14 @@ QCoro::Task<> SftpClient::writeHere(SftpHandle handle, quint64 offset, QByteArra
 
 QCoro::Task<> SftpClient::spreadWrite(SftpHandle handle, quint64 offset, QByteArray bytes)
 {
-    if (!m_written[handle.bytes].lanesOpened)
+    WrittenFile& written = m_written[handle.bytes];
+    if (!written.lanesOpened) {
         co_await openLanes(handle.bytes);
+    } else if (!written.lanesReady.isFinished()) {
+        // Another write is opening the lanes: this one waits for them too.
+        const QFuture<void> ready = written.lanesReady;
+        co_await ready;
+    }
     const auto file = m_written.find(handle.bytes);
     if (file == m_written.end() || file->second.lanes.empty()) {
         co_await writeHere(handle, offset, std::move(bytes));
@@ -261,7 +268,11 @@ QCoro::Task<> SftpClient::spreadWrite(SftpHandle handle, quint64 offset, QByteAr
 
 QCoro::Task<> SftpClient::openLanes(QByteArray handle)
 {
+    CrossThreadReply<void> ready;
     m_written[handle].lanesOpened = true;
+    m_written[handle].lanesReady = ready.future();
+    // Whatever happens below, writes waiting for the lanes go on.
+    const auto release = qScopeGuard([ready] { ready.resolve(); });
     const QString path = m_written[handle].path;
     std::vector<QCoro::Task<std::optional<Lane>>> openings;
     for (int i = 1; i < kWriteLanes; ++i)

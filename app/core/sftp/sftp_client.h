@@ -19,6 +19,7 @@
 #include "core/sftp/protocol/sftp_types.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 
@@ -106,6 +107,8 @@ private:
     struct WrittenFile {
         QString path;
         bool lanesOpened = false;
+        // Finished once the lanes are open (or refused).
+        QFuture<void> lanesReady;
         std::vector<Lane> lanes;
     };
 

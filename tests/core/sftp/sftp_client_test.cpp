@@ -179,6 +179,36 @@ TEST_P(SftpClientTest, LargeWritesLandWholeAtTheirOffsetsAndTheFileClosesForEver
     EXPECT_EQ(await(client.realPath(site->root())), site->root());
 }
 
+TEST_P(SftpClientTest, LargeWritesUnderWayTogetherLandWhole)
+{
+    // An upload sends the next chunk while the one before is still being acknowledged; the
+    // second write may start while the first still opens the extra sessions.
+    const QString path = site->path(QStringLiteral("together"));
+    QList<QByteArray> chunks;
+    for (int c = 0; c < 3; ++c) {
+        QByteArray chunk(int(2 * 1024 * 1024 + c), Qt::Uninitialized);
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            chunk[i] = char(i * (c + 3) + i / 1000);
+        chunks.append(chunk);
+    }
+    const SftpHandle handle =
+        await(client.open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
+
+    std::vector<QCoro::Task<>> writes;
+    quint64 offset = 0;
+    for (const QByteArray& chunk : chunks) {
+        writes.push_back(client.write(handle, offset, chunk));
+        offset += quint64(chunk.size());
+    }
+    for (auto it = writes.rbegin(); it != writes.rend(); ++it)
+        await(std::move(*it));
+    await(client.close(handle));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == chunks.join());
+}
+
 TEST_P(SftpClientTest, ListsAHundredThousandEntries)
 {
     const QString folder = site->path(QStringLiteral("many"));
