@@ -100,7 +100,8 @@ int main(int argc, char* argv[])
         file.open(QIODevice::WriteOnly);
     }
     const QString big = remote.filePath(QStringLiteral("big.bin"));
-    writeRandomFile(big, downloadBytes);
+    if (!qEnvironmentVariableIsSet("MIRUN_BENCH_FOLDER_ONLY"))
+        writeRandomFile(big, downloadBytes);
 
     test::PasswordDialer dialer(server);
     SessionBook book(
@@ -145,8 +146,25 @@ int main(int argc, char* argv[])
                        .arg(page->entryRows().size()));
     }
 
-    // A 1 GiB download, saved through the (answered) save dialog.
+    // Back to a small folder: the rows and the listing of the large one go.
     {
+        StallMeter meter;
+        QElapsedTimer clock;
+        TimedApplication::instance().reset();
+        meter.start();
+        clock.start();
+        page->list(remote.path());
+        waitUntil(
+            [&] { return page->currentPath() == QDir(remote.path()).canonicalPath() && idle(); },
+            60000);
+        waitUntil([] { return false; }, 200);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        printStall("leave it for a small folder:", meter, meter.stop(), seconds, QString());
+    }
+
+    // A 1 GiB download, saved through the (answered) save dialog. MIRUN_BENCH_FOLDER_ONLY: only
+    // the folder above.
+    if (!qEnvironmentVariableIsSet("MIRUN_BENCH_FOLDER_ONLY")) {
         page->list(remote.path());
         waitUntil(
             [&] { return page->currentPath() == QDir(remote.path()).canonicalPath() && idle(); },

@@ -42,25 +42,40 @@ PanelRows::PanelRows(const QList<QWidget*>& rows, QWidget* parent)
 
 void PanelRows::addRow(QWidget* row)
 {
+    // In a shown panel the layout would show each new widget from a queued call, and a long
+    // list's queued shows then run back to back: they are shown here, where the caller adds them.
+    const bool shown = m_column->parentWidget()->isVisible();
     if (!m_rows.isEmpty()) {
         auto* divider = new Divider;
         m_dividers.append(divider);
         m_column->addWidget(divider);
+        if (shown)
+            divider->show();
     }
     m_rows.append(row);
     m_column->addWidget(row);
+    if (shown && !(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        row->show();
 }
 
 void PanelRows::setRows(const QList<QWidget*>& rows)
 {
-    for (QWidget* widget : m_rows + m_dividers) {
-        m_column->removeWidget(widget);
+    for (QWidget* widget : takeRows())
         widget->deleteLater();
+    for (QWidget* row : rows)
+        addRow(row);
+}
+
+QList<QWidget*> PanelRows::takeRows()
+{
+    QList<QWidget*> taken = m_rows + m_dividers;
+    for (QWidget* widget : taken) {
+        m_column->removeWidget(widget);
+        widget->hide();
     }
     m_rows.clear();
     m_dividers.clear();
-    for (QWidget* row : rows)
-        addRow(row);
+    return taken;
 }
 
 } // namespace mirun::ui

@@ -19,6 +19,9 @@ public:
 
     void addRow(QWidget* row);
     void setRows(const QList<QWidget*>& rows);
+    // Removes every row (and divider) from the panel, hidden, and hands them over undeleted, so
+    // a long list can go a few at a time.
+    QList<QWidget*> takeRows();
     QList<QWidget*> rows() const { return m_rows; }
     int dividerCount() const { return m_dividers.size(); }
 

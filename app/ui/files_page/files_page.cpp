@@ -18,6 +18,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -103,6 +105,7 @@ FilesPage::FilesPage(SessionTab* tab, SessionBook* book, QWidget* parent)
     , m_emptyLabel(new QLabel(FilesTexts::emptyFolder))
     , m_list(new PanelRows)
     , m_scroll(new QScrollArea)
+    , m_sliceTimer(new QTimer(this))
 {
     const AppTheme& theme = appTheme();
     setObjectName(QStringLiteral("filesPage"));
@@ -197,6 +200,9 @@ FilesPage::FilesPage(SessionTab* tab, SessionBook* book, QWidget* parent)
             Qt::QueuedConnection);
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &FilesPage::buildMoreRows,
             Qt::QueuedConnection);
+    m_sliceTimer->setSingleShot(true);
+    m_sliceTimer->setInterval(0);
+    connect(m_sliceTimer, &QTimer::timeout, this, &FilesPage::buildRowSlice);
     connect(m_refresh, &QToolButton::clicked, this, &FilesPage::refresh);
     connect(m_upload, &QPushButton::clicked, this, [this] { moveFile(); });
     connect(m_newFolder, &QToolButton::clicked, this, [this] { mutate(); });
@@ -444,11 +450,19 @@ namespace {
 
 bool sameEntries(const QList<SftpEntry>& a, const QList<SftpEntry>& b)
 {
+    // The shown list usually shares the listing's data: nothing to compare then.
+    if (a.size() == b.size() && a.constData() == b.constData())
+        return true;
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](const SftpEntry& x, const SftpEntry& y) {
                           return x.name == y.name && x.attributes == y.attributes;
                       });
 }
+
+// How long one turn of the event loop may spend building rows; a row takes about a millisecond.
+constexpr qint64 kRowSliceNs = 5'000'000;
+// Rows of about a screenful.
+constexpr qsizetype kFirstRows = 12;
 
 } // namespace
 
@@ -461,22 +475,21 @@ void FilesPage::rebuildList()
     m_shownEntries = m_entries;
 
     const bool hadFocus = m_list->isAncestorOf(focusWidget());
-    for (QWidget* row : m_list->rows())
-        row->hide();
+    m_retiredRows += m_list->takeRows();
     QList<QWidget*> rows;
     if (m_path != QLatin1String("/")) {
         auto* up = new FileRow(AppIcon::arrowUpward, FilesTexts::parentDirectory);
         connect(up, &FileRow::activated, this, &FilesPage::goUp);
         rows.append(up);
     }
-    m_builtRows = std::min<qsizetype>(rowsPerStep, m_entries.size());
-    for (qsizetype i = 0; i < m_builtRows; ++i)
-        rows.append(makeRow(m_entries[i]));
     m_list->setRows(rows);
-    m_list->setVisible(!rows.isEmpty());
+    m_builtRows = 0;
+    m_stepEnd = std::min<qsizetype>(rowsPerStep, m_shownEntries.size());
+    buildRowSlice();
+    m_list->setVisible(!m_list->rows().isEmpty());
     // The keyboard stays in the list when a folder was opened from it.
-    if (hadFocus && !rows.isEmpty())
-        rows.first()->setFocus();
+    if (hadFocus && !m_list->rows().isEmpty())
+        m_list->rows().first()->setFocus();
 }
 
 FileRow* FilesPage::makeRow(const SftpEntry& entry)
@@ -492,19 +505,45 @@ FileRow* FilesPage::makeRow(const SftpEntry& entry)
 
 void FilesPage::buildMoreRows()
 {
-    if (m_builtRows >= m_shownEntries.size())
+    // A step still under way goes on by itself.
+    if (m_builtRows < m_stepEnd || m_builtRows >= m_shownEntries.size())
         return;
     // Another step once less than a screenful of built rows is left below the view.
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     if (bar->maximum() - bar->value() > 2 * m_scroll->viewport()->height())
         return;
+    m_stepEnd = std::min<qsizetype>(m_builtRows + rowsPerStep, m_shownEntries.size());
+    buildRowSlice();
+}
+
+void FilesPage::buildRowSlice()
+{
+    // A step of rows goes in slices of a few milliseconds each, so a folder of 100,000 entries
+    // holds the UI thread neither when it opens nor while the list scrolls. The rows of the
+    // folder shown before go the same way, after the new ones.
+    QElapsedTimer clock;
+    clock.start();
     const bool idle = isOnline() && !m_busy && !m_loading;
-    const qsizetype end = std::min<qsizetype>(m_builtRows + rowsPerStep, m_shownEntries.size());
-    for (; m_builtRows < end; ++m_builtRows) {
-        FileRow* row = makeRow(m_shownEntries[m_builtRows]);
+    const qsizetype end = std::min(m_stepEnd, m_shownEntries.size());
+    // The first slice of a folder fills a screen whatever the time, so a folder shows whole
+    // rows at once and a small one is complete when its listing is.
+    const qsizetype least = m_builtRows == 0 ? kFirstRows : m_builtRows + 1;
+    const qsizetype first = m_builtRows;
+    while (m_builtRows < end && (m_builtRows < least || clock.nsecsElapsed() < kRowSliceNs)) {
+        FileRow* row = makeRow(m_shownEntries.at(m_builtRows));
         row->setEnabled(idle);
         m_list->addRow(row);
+        ++m_builtRows;
     }
+    const bool built = m_builtRows > first;
+    for (bool deleted = false;
+         !m_retiredRows.isEmpty() && ((!built && !deleted) || clock.nsecsElapsed() < kRowSliceNs);
+         deleted = true)
+        delete m_retiredRows.takeLast();
+    // The next slice waits for a timer rather than a posted event: posted events run back to
+    // back, while timers (and with them animations) get their turn in between.
+    if (m_builtRows < end || !m_retiredRows.isEmpty())
+        m_sliceTimer->start();
 }
 
 } // namespace mirun::ui

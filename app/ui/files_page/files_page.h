@@ -27,6 +27,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 namespace mirun {
@@ -72,8 +73,9 @@ public:
     QPushButton* terminalHereButton() const { return m_terminalHere; }
     TransferRow* transferRow() const { return m_transferRow; }
     QLabel* emptyLabel() const { return m_emptyLabel; }
-    // Rows are built a step at a time as the list scrolls towards its end, so a folder of
-    // 100,000 entries opens at once: these are the rows built so far.
+    // Rows are built a step at a time as the list scrolls towards its end, each step in slices
+    // of a few milliseconds, so a folder of 100,000 entries opens at once: these are the rows
+    // built so far.
     static constexpr int rowsPerStep = 150;
     FileRow* parentRow() const;
     QList<FileRow*> entryRows() const;
@@ -145,6 +147,8 @@ private:
     void rebuildList();
     // Builds the next step of rows while the end of the built rows is in view (or nearly).
     void buildMoreRows();
+    // Builds rows of the step for a few milliseconds at most, and queues the next slice.
+    void buildRowSlice();
     FileRow* makeRow(const SftpEntry& entry);
     void leave();
 
@@ -183,6 +187,11 @@ private:
     QList<SftpEntry> m_shownEntries;
     QString m_shownPath;
     bool m_listBuilt = false;
+    // Rows of the step under way end here.
+    qsizetype m_stepEnd = 0;
+    // Rows of the folder shown before, hidden, still to delete.
+    QList<QWidget*> m_retiredRows;
+    QTimer* m_sliceTimer;
 };
 
 } // namespace mirun::ui

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace mirun::ui {
 namespace {
@@ -36,6 +37,22 @@ Q_LOGGING_CATEGORY(filesLog, "mirun.files")
 QCoro::Task<QList<SftpEntry>> sortInBackground(QList<SftpEntry> entries)
 {
     return runInBackground([entries = std::move(entries)] { return sortedEntries(entries); });
+}
+
+// Freeing a listing of 100,000 entries takes a good part of a frame: the page's last reference
+// to the folder shown before goes on the thread pool.
+void releaseInBackground(QList<SftpEntry> entries)
+{
+    if (entries.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start(
+        [entries = std::move(entries)]() mutable { entries = {}; });
+}
+
+// Deleting a downloaded copy of a gigabyte holds the thread for tens of milliseconds.
+QCoro::Task<> removeInBackground(std::shared_ptr<QTemporaryDir> folder)
+{
+    return runInBackground([folder = std::move(folder)]() mutable { folder.reset(); });
 }
 
 std::shared_ptr<FileDialogs> fileDialogsFor(const QWidget* page)
@@ -131,14 +148,16 @@ QCoro::Task<> FilesPage::listFlow(QPointer<FilesPage> page, std::shared_ptr<Sftp
     }
     if (!page || page->m_listing != generation)
         co_return;
+    QList<SftpEntry> previous;
     if (failed) {
         page->m_error = FilesTexts::cannotList;
     } else {
         page->m_path = absolute;
-        page->m_entries = std::move(entries);
+        previous = std::exchange(page->m_entries, std::move(entries));
     }
     page->m_loading = false;
     page->updateView();
+    releaseInBackground(std::move(previous));
     emit page->settled();
 }
 
@@ -311,12 +330,12 @@ QCoro::Task<bool> FilesPage::downloadSteps(QPointer<FilesPage> page,
                                            std::shared_ptr<TransferControl> control, QString folder,
                                            SftpEntry entry)
 {
-    std::unique_ptr<QTemporaryDir> temporary;
+    std::shared_ptr<QTemporaryDir> temporary;
     bool completed = false;
     std::exception_ptr failure;
     try {
         const QString name = safeFilename(entry.name);
-        temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+        temporary = std::make_shared<QTemporaryDir>(QDir::tempPath() +
                                                     QStringLiteral("/mirun-download-XXXXXX"));
         if (!temporary->isValid())
             throw FileSystemError(QStringLiteral("Could not create a temporary folder."));
@@ -345,7 +364,10 @@ QCoro::Task<bool> FilesPage::downloadSteps(QPointer<FilesPage> page,
         failure = std::current_exception();
     }
     // Removes the temporary folder with the downloaded copy on every path.
-    temporary.reset();
+    if (temporary) {
+        QCoro::Task<> removing = removeInBackground(std::move(temporary));
+        co_await removing;
+    }
     if (failure)
         std::rethrow_exception(failure);
     co_return completed;

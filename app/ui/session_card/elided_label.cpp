@@ -1,5 +1,6 @@
 #include "ui/session_card/elided_label.h"
 
+#include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,6 +29,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == m_text)
         return;
     m_text = text;
+    forgetMeasures();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -39,6 +41,7 @@ void ElidedLabel::setMaxLines(int lines)
     if (lines == m_maxLines)
         return;
     m_maxLines = lines;
+    forgetMeasures();
     updateGeometry();
     update();
 }
@@ -52,14 +55,19 @@ void ElidedLabel::setColour(QColor colour)
 void ElidedLabel::setLineHeight(qreal factor)
 {
     m_lineHeight = factor;
+    forgetMeasures();
     updateGeometry();
     update();
 }
 
 int ElidedLabel::lineHeight() const
 {
-    const QFontInfo info(font());
-    return int(std::ceil(qMax(info.pixelSize() * m_lineHeight, QFontMetricsF(font()).height())));
+    if (m_lineStep < 0) {
+        const QFontInfo info(font());
+        m_lineStep =
+            int(std::ceil(qMax(info.pixelSize() * m_lineHeight, QFontMetricsF(font()).height())));
+    }
+    return m_lineStep;
 }
 
 QStringList ElidedLabel::layoutLines(int width, bool* elided) const
@@ -118,7 +126,28 @@ QSize ElidedLabel::minimumSizeHint() const
 
 int ElidedLabel::heightForWidth(int width) const
 {
-    return lineHeight() * qMax(1, int(layoutLines(width).size()));
+    // Layouts ask for every row many times per pass: one line needs no text layout at all, and
+    // a wrapped text is laid out once per width.
+    if (m_maxLines == 1)
+        return lineHeight();
+    if (m_measuredWidth != width) {
+        m_measuredLines = qMax(1, int(layoutLines(width).size()));
+        m_measuredWidth = width;
+    }
+    return lineHeight() * m_measuredLines;
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        forgetMeasures();
+    QWidget::changeEvent(event);
+}
+
+void ElidedLabel::forgetMeasures()
+{
+    m_measuredWidth = -1;
+    m_lineStep = -1;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)

@@ -33,15 +33,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QStringList layoutLines(int width, bool* elided = nullptr) const;
     int lineHeight() const;
+    void forgetMeasures();
 
     QString m_text;
     QColor m_colour;
     int m_maxLines;
     qreal m_lineHeight = 1.25;
+    // What the layouts last asked for, kept until the text, the font or the line rules change.
+    mutable int m_lineStep = -1;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredLines = 1;
 };
 
 } // namespace mirun::ui

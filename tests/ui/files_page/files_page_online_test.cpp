@@ -183,13 +183,17 @@ TEST(FilesPageOnline, ALargeFolderShowsItsFirstRowsAtOnceAndTheRestAsTheListScro
     const QStringList first = rowNames(page);
     auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("filesScroll"));
     ASSERT_NE(scroll, nullptr);
-    for (int step = 0; step < 10 && page->entryRows().size() < count; ++step) {
+    // Rows come in slices between turns of the event loop, each step once the list nears its
+    // end: scrolling down keeps it near the end until every row is there.
+    EXPECT_TRUE(waitUntil([&] {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        settle();
-    }
+        return page->entryRows().size() >= count;
+    }));
 
     EXPECT_EQ(page->entries().size(), count);
-    EXPECT_EQ(first, expected.mid(0, FilesPage::rowsPerStep));
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_LE(first.size(), FilesPage::rowsPerStep);
+    EXPECT_EQ(first, expected.mid(0, first.size()));
     EXPECT_EQ(rowNames(page), expected);
     ASSERT_NE(page->entryRow(expected.last()), nullptr);
     EXPECT_EQ(page->entryRow(expected.last())->subtitle(), QStringLiteral("0 B"));
