@@ -16,6 +16,50 @@ function(mirun_glob_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# How CTest runs the GoogleTest suites: "test" starts a process per test, so every test is seen
+# (and retried) on its own; "suite" runs a suite's tests in a few processes, for builds where a
+# process costs seconds to start and end (the sanitizer build). MIRUN_SUITE_SHARDS splits each
+# suite in that many processes (GoogleTest shards) so that they share the processors.
+set(MIRUN_TEST_PROCESSES test CACHE STRING "How CTest runs the suites: test (a process per test) or suite")
+set_property(CACHE MIRUN_TEST_PROCESSES PROPERTY STRINGS test suite)
+set(MIRUN_SUITE_SHARDS 1 CACHE STRING "Processes per suite when MIRUN_TEST_PROCESSES is suite")
+
+# Registers `name` as MIRUN_SUITE_SHARDS CTest tests of a few GoogleTest tests each, through its
+# wrapper; the tests that ON_SCREEN selects run once more on a virtual X server ("xcb." shards).
+function(mirun_add_suite_processes name on_screen wrapper)
+  set(kinds offscreen)
+  if(on_screen)
+    list(APPEND kinds xcb)
+  endif()
+  foreach(kind IN LISTS kinds)
+    if(kind STREQUAL "xcb")
+      set(selection "${on_screen}")
+      set(environment "MIRUN_XVFB=1")
+      set(prefix "xcb.")
+      set(command ${CMAKE_SOURCE_DIR}/tests/support/xvfb/on-xvfb ${wrapper} $<TARGET_FILE:${name}>)
+    else()
+      set(selection "")
+      set(environment "QT_QPA_PLATFORM=offscreen")
+      set(prefix "")
+      set(command ${wrapper} $<TARGET_FILE:${name}>)
+    endif()
+    set(arguments)
+    if(selection)
+      list(APPEND arguments "--gtest_filter=${selection}")
+    endif()
+    math(EXPR last "${MIRUN_SUITE_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(test "${prefix}${name}")
+      if(MIRUN_SUITE_SHARDS GREATER 1)
+        set(test "${test}.${shard}")
+      endif()
+      add_test(NAME ${test} COMMAND ${command} ${arguments})
+      set_tests_properties(${test} PROPERTIES TIMEOUT 3600
+        ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${MIRUN_SUITE_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  endforeach()
+endfunction()
+
 # A GoogleTest executable per library. WRAPPER runs every test of it through a script
 # (for example inside a private D-Bus session with a keyring). ON_SCREEN, a GoogleTest filter,
 # runs the tests it selects a second time, as "xcb." tests, on Qt's real X11 platform: each on
@@ -40,6 +84,10 @@ function(mirun_add_test_suite name)
   endif()
   if(wrappers)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${wrappers}")
+  endif()
+  if(MIRUN_TEST_PROCESSES STREQUAL "suite")
+    mirun_add_suite_processes(${name} "${ARG_ON_SCREEN}" "${ARG_WRAPPER}")
+    return()
   endif()
   # One variable per test kind: gtest_discover_tests splits a list here, and everything after
   # its first ";" would be lost. The folders reach tests compiled in (MIRUN_BUILD_DIR and
