@@ -48,6 +48,15 @@ void writeFile(const QString& path, qint64 size)
     QFile::setPermissions(path, QFile::Permissions(0x6666));
 }
 
+// The machine's load average (1, 5 and 15 minutes), printed with every figure: other work on the
+// machine moves these figures a lot.
+QByteArray loadNow()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
 qint64 residentKiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -158,6 +167,10 @@ using BenchApplication = TimedApplicationOf<QCoreApplication>;
 struct Stall {
     double wallMs = 0;
     double busyMs = 0;
+    // The slowest single event while the transfer ran (not the clean-up after it).
+    double slowestMs = 0;
+    int slowestType = 0;
+    QByteArray slowestReceiver;
 };
 
 QCoro::Task<Stall> stallDuring(Setup& setup, qint64 size, bool download, qint64* rssGrowthKiB)
@@ -176,7 +189,9 @@ QCoro::Task<Stall> stallDuring(Setup& setup, qint64 size, bool download, qint64*
         co_await downloadFile(*client, remoteFile, localFile, control, {});
     else
         co_await uploadFile(*client, localFile, remoteFile, control, false, {});
-    const Stall stall{meter.stop(), meter.longestBusyMs()};
+    const BenchApplication& application = BenchApplication::instance();
+    const Stall stall{meter.stop(), meter.longestBusyMs(), application.slowestMs(),
+                      application.slowestType(), application.slowestReceiver()};
     if (rssGrowthKiB)
         *rssGrowthKiB = residentKiB("VmHWM:") - before;
     QFile::remove(remoteFile);
@@ -220,9 +235,10 @@ QCoro::Task<int> run()
         std::printf(
             "resident memory during a 2 GiB download: Mirun growth %.1f MiB, OpenSSH sftp peak "
             "%.1f MiB, ratio %.2f "
-            "(target: Mirun < 64 MiB)\n",
+            "(target: Mirun < 64 MiB; load %s)\n",
             growthKiB / 1024.0, children.ru_maxrss / 1024.0,
-            double(growthKiB) / double(std::max<long>(1, children.ru_maxrss)));
+            double(growthKiB) / double(std::max<long>(1, children.ru_maxrss)),
+            loadNow().constData());
         std::fflush(stdout);
     }
 
@@ -242,9 +258,10 @@ QCoro::Task<int> run()
                 continue;
             const Pair pair = co_await measure(setup, port, download);
             std::printf("512 MiB %s, %s: Mirun %.1f MB/s, OpenSSH sftp %.1f MB/s, ratio %.2f "
-                        "(target >= %.1f)\n",
+                        "(target >= %.1f; load %s)\n",
                         download ? "download" : "upload", delayed ? "20 ms round trip" : "loopback",
-                        pair.mirun, pair.openssh, pair.mirun / pair.openssh, delayed ? 1.5 : 1.0);
+                        pair.mirun, pair.openssh, pair.mirun / pair.openssh, delayed ? 1.5 : 1.0,
+                        loadNow().constData());
             std::fflush(stdout);
         }
     }
@@ -253,13 +270,11 @@ QCoro::Task<int> run()
         if (onlyOneCase)
             break;
         const Stall stall = co_await stallDuring(setup, 1024 * MiB, download, nullptr);
-        const BenchApplication& application = BenchApplication::instance();
         std::printf("longest UI event-loop stall during a 1 GiB %s: Mirun %.2f ms (target < 50 ms; "
                     "UI-thread CPU in it %.2f ms; slowest single event %.2f ms, type %d to %s), "
-                    "OpenSSH n/a (no event loop)\n",
-                    download ? "download" : "upload", stall.wallMs, stall.busyMs,
-                    application.slowestMs(), application.slowestType(),
-                    application.slowestReceiver().constData());
+                    "OpenSSH n/a (no event loop); load %s\n",
+                    download ? "download" : "upload", stall.wallMs, stall.busyMs, stall.slowestMs,
+                    stall.slowestType, stall.slowestReceiver.constData(), loadNow().constData());
         std::fflush(stdout);
     }
     co_return 0;
