@@ -1,12 +1,13 @@
 #pragma once
 
 // The local file an upload sends, read in large chunks on Qt's thread pool. The next chunk is
-// read while the caller sends the current one, so the disk and the network overlap; at most
-// two chunks are held.
+// read while the caller sends the current one, so the disk and the network overlap. Chunks the
+// caller let go of are read into again.
 
 #include <QCoroTask>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -29,9 +30,14 @@ public:
     LocalFileReader(std::shared_ptr<QFile> file, qint64 length);
 
 private:
+    // How many chunks handed out are kept for reading into again once their holders let go.
+    static constexpr std::size_t kKeptChunks = 3;
+    QByteArray spare();
+
     std::shared_ptr<QFile> m_file;
     qint64 m_length = 0;
     std::optional<QCoro::Task<QByteArray>> m_ahead;
+    std::deque<QByteArray> m_handed;
 };
 
 } // namespace mirun

@@ -201,7 +201,8 @@ TEST_P(SftpTransfersTest, DownloadFailsWhenTheRemoteFileShrinks)
 
 TEST_P(SftpTransfersTest, UploadToANewNameWritesThatNameDirectly)
 {
-    writeRandomFile(localPath(QStringLiteral("up.bin")), 17 * MiB + 5);
+    // Several chunks of the local reader, so it reads into chunks it handed out before.
+    writeRandomFile(localPath(QStringLiteral("up.bin")), 57 * MiB + 5);
 
     await(uploadFile(client, localPath(QStringLiteral("up.bin")),
                      site->path(QStringLiteral("up.bin")), control, false, progress.callback()));
@@ -209,8 +210,8 @@ TEST_P(SftpTransfersTest, UploadToANewNameWritesThatNameDirectly)
     EXPECT_EQ(sha256Of(site->path(QStringLiteral("up.bin"))),
               sha256Of(localPath(QStringLiteral("up.bin"))));
     EXPECT_EQ(namesIn(site->root()), QStringList{QStringLiteral("up.bin")});
-    EXPECT_EQ(progress.calls.first(), std::make_pair(qint64(0), 17 * MiB + 5));
-    EXPECT_EQ(progress.calls.last(), std::make_pair(17 * MiB + 5, 17 * MiB + 5));
+    EXPECT_EQ(progress.calls.first(), std::make_pair(qint64(0), 57 * MiB + 5));
+    EXPECT_EQ(progress.calls.last(), std::make_pair(57 * MiB + 5, 57 * MiB + 5));
 }
 
 TEST_P(SftpTransfersTest, UploadOfAnEmptyFileCreatesAnEmptyFile)
