@@ -63,11 +63,13 @@ void Buffer::prefetchOldest() const
     // The oldest lines are the next to be dropped and have long left the processor's caches:
     // their memory is fetched while the next line is printed, not when it is dropped. The line
     // after next gets its object fetched, the next one (whose object the previous call fetched)
-    // its extras, which recycling touches.
+    // its packed form and extras, which recycling touches.
     if (scrollbackLines() < 3)
         return;
     __builtin_prefetch(m_lines[2].get());
     const Line& next = *m_lines[1];
+    if (next.m_compact)
+        __builtin_prefetch(next.m_compact);
     if (next.m_extra)
         __builtin_prefetch(next.m_extra.get());
 }

@@ -61,6 +61,7 @@ struct alignas(Run) Line::Compact {
     quint16 length;
     quint16 runCount;
     bool narrow;
+    quint16 blockOffset; // where its LineArena block starts (see LineArena::Allocation)
 
     Run* runs() { return reinterpret_cast<Run*>(this + 1); }
     const Run* runs() const { return reinterpret_cast<const Run*>(this + 1); }
@@ -74,22 +75,17 @@ struct alignas(Run) Line::Compact {
     }
     size_t bytes() const { return bytesFor(length, runCount, narrow); }
 
-    // Storage from the arena, or from the heap when too large for it (`pooled` tells which).
-    static void* allocate(size_t bytes, LineArena& arena, bool& pooled)
+    static Compact* make(int length, int runCount, bool narrow, LineArena& arena)
     {
-        void* memory = arena.allocate(bytes);
-        pooled = memory != nullptr;
-        return pooled ? memory : ::operator new(bytes);
-    }
-    static Compact* make(int length, int runCount, bool narrow, LineArena& arena, bool& pooled)
-    {
-        auto* compact =
-            static_cast<Compact*>(allocate(bytesFor(length, runCount, narrow), arena, pooled));
+        const LineArena::Allocation allocation = arena.allocate(bytesFor(length, runCount, narrow));
+        auto* compact = static_cast<Compact*>(allocation.memory);
         compact->length = quint16(length);
         compact->runCount = quint16(runCount);
         compact->narrow = narrow;
+        compact->blockOffset = allocation.blockOffset;
         return compact;
     }
+    static void destroy(Compact* compact) { LineArena::release(compact, compact->blockOffset); }
 
     const Run* runAt(int column) const
     {
@@ -193,10 +189,7 @@ void Line::dropCompact()
 {
     if (!m_compact)
         return;
-    if (m_pooled)
-        LineArena::release(m_compact);
-    else
-        ::operator delete(m_compact);
+    Compact::destroy(m_compact);
     m_compact = nullptr;
 }
 
@@ -205,12 +198,11 @@ void Line::repack(LineArena& arena)
     if (!m_compact)
         return;
     const size_t bytes = m_compact->bytes();
-    bool pooled = false;
-    void* memory = Compact::allocate(bytes, arena, pooled);
-    std::memcpy(memory, m_compact, bytes);
+    const LineArena::Allocation allocation = arena.allocate(bytes);
+    std::memcpy(allocation.memory, m_compact, bytes);
     dropCompact();
-    m_compact = static_cast<Compact*>(memory);
-    m_pooled = pooled;
+    m_compact = static_cast<Compact*>(allocation.memory);
+    m_compact->blockOffset = allocation.blockOffset;
 }
 
 int Line::length() const
@@ -346,7 +338,7 @@ void Line::pack(LineArena& arena, std::vector<Cell>* spare)
     }
     if (runs.empty())
         runs.push_back(Run{0, 0, CellColor(), CellColor()});
-    Compact* compact = Compact::make(length, int(runs.size()), !wide, arena, m_pooled);
+    Compact* compact = Compact::make(length, int(runs.size()), !wide, arena);
     std::memcpy(compact->runs(), runs.data(), runs.size() * sizeof(Run));
     quint8* text = compact->text();
     if (!wide) {

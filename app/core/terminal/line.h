@@ -78,8 +78,6 @@ private:
     // Monotonic position in the buffer: row = position - lines dropped from the buffer's top.
     qint64 m_position = 0;
     bool m_wrapped = false;
-    // The compact form came from a LineArena (otherwise from the heap).
-    bool m_pooled = false;
 
     // Packs the line into its scrollback form, stored in `arena`. The cell array it no longer needs
     // is handed to `spare`, all blank (never-written cells), when given, so that the next new line

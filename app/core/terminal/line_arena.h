@@ -20,21 +20,24 @@ class LineArena {
 public:
     static constexpr size_t blockBytes = 16 * 1024;
 
+    struct Allocation {
+        void* memory;
+        // How far back the block starts, in units of 8 bytes; 0 for storage from the heap.
+        quint16 blockOffset;
+    };
+
     LineArena() = default;
     ~LineArena();
     LineArena(const LineArena&) = delete;
     LineArena& operator=(const LineArena&) = delete;
 
-    // `bytes` of storage aligned to 8, or null when it is too large for a block (the caller
-    // takes it from the heap instead).
-    void* allocate(size_t bytes);
+    // `bytes` of storage aligned to 8: from a block, or from the heap when too large for one.
+    Allocation allocate(size_t bytes);
     // Gives back storage from allocate(), from whichever arena it came.
-    static void release(void* memory);
+    static void release(void* memory, quint16 blockOffset);
 
 private:
     struct Block;
-
-    static void freeBlock(Block* block);
 
     Block* m_current = nullptr;
     size_t m_used = 0;
