@@ -1,6 +1,6 @@
-// Memory for 10,000 lines of scrollback of 120 columns of coloured text: our Terminal's growth
-// (resident memory and heap in use) side by side with a tmux server's resident memory growth
-// when one of its panes receives the same bytes with a 10,000-line history limit.
+// Memory for 10,000 and 100,000 lines of scrollback of 120 columns of coloured text: our
+// Terminal's growth (resident memory and heap in use) side by side with a tmux server's resident
+// memory growth when one of its panes receives the same bytes with the same history limit.
 
 #include "core/terminal/terminal.h"
 #include "terminal_sample.h"
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int columns = 120;
 constexpr int rows = 40;
-constexpr int history = 10000;
 
 // Resident memory of a process in KiB, from /proc.
 long residentKiB(qint64 pid)
@@ -56,11 +55,16 @@ private:
     QString m_socket;
 };
 
-} // namespace
+struct Figures {
+    long oursKiB;
+    size_t heapKiB;
+    int ourHistory;
+    long tmuxKiB;
+    QByteArray tmuxHistory;
+};
 
-int main(int argc, char* argv[])
+Figures measure(int history)
 {
-    QCoreApplication application(argc, argv);
     const QByteArray bytes = mirun::bench::colouredHistory(history + rows - 1, columns);
 
     // Ours.
@@ -68,6 +72,7 @@ int main(int argc, char* argv[])
     const long oursBefore = residentKiB(QCoreApplication::applicationPid());
     const size_t heapBefore = mallinfo2().uordblks;
     auto terminal = std::make_unique<mirun::Terminal>(columns, rows);
+    terminal->setScrollbackLimit(history);
     terminal->write(bytes);
     const size_t heapAfter = mallinfo2().uordblks;
     const long oursAfter = residentKiB(QCoreApplication::applicationPid());
@@ -77,7 +82,7 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     QFile config(dir.filePath("tmux.conf"));
     config.open(QIODevice::WriteOnly);
-    config.write("set -g history-limit 10000\n");
+    config.write("set -g history-limit " + QByteArray::number(history) + "\n");
     config.close();
     QFile data(dir.filePath("history.bytes"));
     data.open(QIODevice::WriteOnly);
@@ -93,7 +98,7 @@ int main(int argc, char* argv[])
     const long tmuxBefore = residentKiB(tmuxPid);
     tmux.run({"wait-for", "-S", "go"});
     QByteArray tmuxHistory;
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 1200; ++attempt) {
         tmuxHistory = tmux.run({"display-message", "-p", "-t", "bench", "#{history_size}"});
         if (tmuxHistory.toInt() >= history)
             break;
@@ -101,14 +106,31 @@ int main(int argc, char* argv[])
     }
     QThread::msleep(300);
     const long tmuxAfter = residentKiB(tmuxPid);
+    return {oursAfter - oursBefore, (heapAfter - heapBefore) / 1024, ourHistory,
+            tmuxAfter - tmuxBefore, tmuxHistory};
+}
 
-    std::printf("memory for %d lines of %d columns of coloured text in the scrollback\n", history,
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    constexpr double target = 0.6;
+    std::printf("memory for lines of %d columns of coloured text in the scrollback, resident "
+                "growth\n",
                 columns);
-    std::printf(
-        "  mirun Terminal: resident growth %6ld KiB, heap in use %6zu KiB (%d lines kept)\n",
-        oursAfter - oursBefore, (heapAfter - heapBefore) / 1024, ourHistory);
-    std::printf("  tmux 3.3a:      resident growth %6ld KiB (%s lines kept)\n",
-                tmuxAfter - tmuxBefore, tmuxHistory.constData());
-    std::printf("  target: no more than tmux\n");
+    for (const int history : {10000, 100000}) {
+        const Figures figures = measure(history);
+        const double ratio = double(figures.oursKiB) / double(figures.tmuxKiB);
+        std::printf("  %6d lines: mirun Terminal %7ld KiB (heap in use %7zu KiB, %d lines kept, "
+                    "%.2f bytes per cell)\n",
+                    history, figures.oursKiB, figures.heapKiB, figures.ourHistory,
+                    double(figures.oursKiB) * 1024 / (double(history) * columns));
+        std::printf("                tmux 3.3a      %7ld KiB (%s lines kept)\n", figures.tmuxKiB,
+                    figures.tmuxHistory.constData());
+        std::printf("                ratio %.2fx, target at most %.1fx%s\n", ratio, target,
+                    ratio <= target ? "" : "  (missed)");
+        std::fflush(stdout);
+    }
     return 0;
 }
