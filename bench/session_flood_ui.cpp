@@ -55,15 +55,17 @@ void pause(int ms)
 }
 
 // Coloured shell-like output with some UTF-8, as the session benchmark streams.
+const QByteArray floodBlock =
+    "\x1b[01;34mdrwxr-xr-x\x1b[0m  2 user user 4096 Jan  1 12:00 \x1b[01;32mbuild\x1b[0m\n"
+    "plain text line with some words in it and numbers 1234567890 \xc3\xa9\xe2\x9c\x93\n"
+    "\x1b[1;31merror:\x1b[0m something happened at src/main.cpp:42:7 [-Wunused]\n"
+    "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\n";
+
 void writeFlood(const QString& path, qint64 bytes)
 {
     QFile file(path);
     file.open(QIODevice::WriteOnly);
-    const QByteArray block =
-        "\x1b[01;34mdrwxr-xr-x\x1b[0m  2 user user 4096 Jan  1 12:00 \x1b[01;32mbuild\x1b[0m\n"
-        "plain text line with some words in it and numbers 1234567890 \xc3\xa9\xe2\x9c\x93\n"
-        "\x1b[1;31merror:\x1b[0m something happened at src/main.cpp:42:7 [-Wunused]\n"
-        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\n";
+    const QByteArray& block = floodBlock;
     QByteArray chunk;
     while (chunk.size() < (1 << 20))
         chunk += block;
@@ -99,6 +101,22 @@ struct ShownTab {
         view.show();
     }
 };
+
+// The first paint with characters the terminal font lacks loads fallback fonts, once per
+// process (tens of milliseconds): the shown view draws the flood's characters once before a
+// measurement, which then sees what every later frame costs. Returns that first paint's cost.
+double loadFallbackFonts(ShownTab& shown)
+{
+    TimedApplication::instance().reset();
+    QByteArray sample = floodBlock;
+    sample.replace("\n", "\r\n");
+    shown.tab->terminal().write(sample);
+    pause(300);
+    const double first = TimedApplication::instance().slowestMs();
+    shown.tab->terminal().write("\x1b[H\x1b[2J");
+    pause(100);
+    return first;
+}
 
 bool settled(SessionTab* tab)
 {
@@ -198,6 +216,9 @@ int main(int argc, char* argv[])
         SessionTab* tab = openTab();
         ShownTab shown(tab);
         pause(500); // the prompt
+        std::printf("  (fallback fonts loaded before measuring: the first paint with the flood's "
+                    "characters took %.1f ms)\n",
+                    loadFallbackFonts(shown));
         StallMeter meter;
         QElapsedTimer clock;
         TimedApplication::instance().reset();
@@ -218,6 +239,7 @@ int main(int argc, char* argv[])
             tabs.push_back(openTab());
         ShownTab shown(tabs.front());
         pause(500);
+        loadFallbackFonts(shown);
         StallMeter meter;
         QElapsedTimer clock;
         TimedApplication::instance().reset();

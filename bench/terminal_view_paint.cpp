@@ -158,5 +158,27 @@ int main(int argc, char* argv[])
     std::printf(
         "  highlighting on costs %+.1f %% (target at most +15 %%); fastest blocks: %+.1f %%\n",
         (onMedian / offMedian - 1.0) * 100.0, (on.front() / off.front() - 1.0) * 100.0);
+
+    // A screen of the output the flood benchmarks stream: colours, CJK and symbols the terminal
+    // font lacks, drawn from fallback fonts.
+    {
+        view.setForegroundSource({});
+        const QByteArray block =
+            "\x1b[01;34mdrwxr-xr-x\x1b[0m  2 user user 4096 Jan  1 12:00 "
+            "\x1b[01;32mbuild\x1b[0m\r\n"
+            "plain text line with some words in it and numbers 1234567890 \xc3\xa9\xe2\x9c\x93\r\n"
+            "\x1b[1;31merror:\x1b[0m something happened at src/main.cpp:42:7 [-Wunused]\r\n"
+            "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\r"
+            "\n";
+        for (int i = 0; i < rows / 4 + 1; ++i)
+            session.write(block);
+        QApplication::processEvents();
+        std::printf("  first paint with these characters: %.3f ms\n",
+                    paintMilliseconds(view, image, 1));
+        paintMilliseconds(view, image, 10);
+        std::printf("  a screen of coloured output with CJK and symbols: %.3f ms per paint "
+                    "(a frame is 16 ms)\n",
+                    paintMilliseconds(view, image, 100));
+    }
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdexcept>
 #include <sys/file.h>
@@ -27,6 +28,28 @@
 namespace mirun::test {
 
 namespace {
+
+// MIRUN_SSHD_CPUS ("2-5" or "2,3,4"): the processors the server and its sessions may run on.
+// Benchmarks keep the server, a stand-in for a remote machine, off the processors they measure
+// the client on. Unset or unreadable: wherever the test runs.
+bool sshdProcessors(cpu_set_t& set)
+{
+    const QByteArray list = qgetenv("MIRUN_SSHD_CPUS");
+    CPU_ZERO(&set);
+    for (const QByteArray& part : list.split(',')) {
+        const QList<QByteArray> ends = part.trimmed().split('-');
+        bool firstOk = false;
+        bool lastOk = false;
+        const int first = ends.front().toInt(&firstOk);
+        const int last = ends.size() == 2 ? ends.back().toInt(&lastOk) : first;
+        if (!firstOk || (ends.size() == 2 && !lastOk) || ends.size() > 2 || first < 0 ||
+            last < first || last >= CPU_SETSIZE)
+            return false;
+        for (int cpu = first; cpu <= last; ++cpu)
+            CPU_SET(cpu, &set);
+    }
+    return CPU_COUNT(&set) > 0;
+}
 
 // Machine-wide state shared by every test process: accounts, their passwords, the PAM service.
 const QString kStateDir = QStringLiteral("/var/lib/mirun-test-sshd");
@@ -304,12 +327,16 @@ void LocalSshd::start()
         const QByteArray program = (kStateDir + u'/' + kServiceName).toLocal8Bit();
         const QByteArray config = m_dir.filePath(QStringLiteral("sshd_config")).toLocal8Bit();
         const QByteArray log = logPath.toLocal8Bit();
+        cpu_set_t processors;
+        const bool pinned = sshdProcessors(processors);
         const pid_t pid = ::fork();
         if (pid < 0)
             fail(QStringLiteral("fork failed"));
         if (pid == 0) {
             // The server must not outlive a test process that crashed.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (pinned)
+                ::sched_setaffinity(0, sizeof processors, &processors);
             const char* argv[] = {program.constData(), "-D",   "-f", config.constData(), "-E",
                                   log.constData(),     nullptr};
             ::execv(program.constData(), const_cast<char* const*>(argv));
