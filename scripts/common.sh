@@ -22,7 +22,7 @@ MIRUN_RUN_PACKAGES=(xvfb xauth gnome-keyring dbus dbus-x11 fonts-dejavu-core gse
 # What the tests need besides: a real OpenSSH server (and its sftp-server), tmux, the keyring and a headless X server;
 # a small CJK face so the terminal screenshots show wide characters rather than boxes; xdotool
 # to drive the real program's window with keys and clicks.
-MIRUN_TEST_PACKAGES=(openssh-server openssh-sftp-server openssh-client tmux gnome-keyring dbus dbus-x11 xvfb xauth
+MIRUN_TEST_PACKAGES=(openssh-server openssh-sftp-server openssh-client tmux gnome-keyring dbus dbus-x11 libglib2.0-bin xvfb xauth
   procps iproute2 fonts-dejavu-core fonts-wqy-microhei x11-utils gsettings-desktop-schemas xdotool)
 
 mirun_as_root() {
