@@ -1,12 +1,15 @@
 #include "core/ssh/ssh_io_worker.h"
 
+#include "core/ssh/connect_outcome.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/keepalive.h"
 #include "core/ssh/ssh_log.h"
 
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
+#include <chrono>
 #include <libssh/libssh.h>
 // ssh_execute_message_callbacks is declared with the server functions but serves clients too.
 #include <libssh/server.h>
@@ -43,6 +46,8 @@ AuthMethods methodsOf(int libraryMethods)
         methods |= AuthMethod::keyboardInteractive;
     return methods;
 }
+
+constexpr std::chrono::milliseconds connectWatchInterval(50);
 
 void wipe(QByteArray& secret)
 {
@@ -121,6 +126,12 @@ void SshIoWorker::openSocket(CrossThreadReply<void> reply)
     }
     watchSocket();
     updateNotifiers();
+    // Windows tells the outcome of a connect once, as a message to the notifier; one that came
+    // before the notifier was registered (a refused local port fails at once) is never told, so
+    // the outcome is also looked at on a timer until the socket opens.
+    m_connectWatch = new QTimer(this);
+    connect(m_connectWatch, &QTimer::timeout, this, &SshIoWorker::pump);
+    m_connectWatch->start(connectWatchInterval);
 }
 
 void SshIoWorker::negotiate(CrossThreadReply<ServerHostKey> reply)
@@ -209,8 +220,12 @@ void SshIoWorker::updateNotifiers()
     // packet cannot make the loop spin; it is read with the next request.
     const bool waitingForUi = m_phase == Phase::socketOpen || m_phase == Phase::negotiated;
     m_readNotifier->setEnabled(m_phase != Phase::connectingSocket && !waitingForUi);
+    // Nor is anything written then: a writable socket would wake a pump that has nothing to do,
+    // over and over. On Windows that loop also starves the thread's queued calls (they are
+    // delivered only once the message queue is empty), so the UI's answer would never arrive.
     const bool writePending = (ssh_get_poll_flags(m_session.get()) & SSH_WRITE_PENDING) != 0;
-    m_writeNotifier->setEnabled(m_phase == Phase::connectingSocket || writePending);
+    m_writeNotifier->setEnabled(m_phase == Phase::connectingSocket ||
+                                (writePending && !waitingForUi));
 }
 
 void SshIoWorker::pump()
@@ -218,8 +233,15 @@ void SshIoWorker::pump()
     if (!m_session || m_phase == Phase::ended)
         return;
     switch (m_phase) {
-    case Phase::connectingSocket:
-        // The socket became writable: the TCP connect finished, one way or the other.
+    case Phase::connectingSocket: {
+        const ConnectOutcome outcome = connectOutcome(ssh_get_fd(m_session.get()));
+        if (outcome.state == ConnectOutcome::State::pending)
+            return;
+        if (outcome.state == ConnectOutcome::State::failed) {
+            finish(outcome.error, std::make_exception_ptr(SocketFailure(outcome.error)));
+            return;
+        }
+        m_connectWatch->stop();
         if (ssh_connect(m_session.get()) == SSH_ERROR) {
             finish(QString::fromUtf8(ssh_get_error(m_session.get())), libraryFailure(true));
             return;
@@ -228,6 +250,7 @@ void SshIoWorker::pump()
         m_socketReply->resolve();
         m_socketReply.reset();
         break;
+    }
     case Phase::negotiating:
         if (!stepNegotiation())
             return;
@@ -440,6 +463,8 @@ void SshIoWorker::finish(const QString& reason, std::exception_ptr failure)
         channel->fail(failure);
     m_channels.clear();
     m_keepalive.reset();
+    if (m_connectWatch)
+        m_connectWatch->stop();
     // The notifiers must go before the library closes their socket.
     delete m_readNotifier;
     delete m_writeNotifier;

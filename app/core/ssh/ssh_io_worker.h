@@ -26,6 +26,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace mirun {
 
@@ -114,6 +115,8 @@ private:
     NegotiationLog m_negotiationLog;
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
+    // Looks at a connect in progress from time to time, see openSocket.
+    QTimer* m_connectWatch = nullptr;
 
     Phase m_phase = Phase::idle;
     std::optional<CrossThreadReply<void>> m_socketReply;
