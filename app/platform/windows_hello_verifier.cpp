@@ -2,14 +2,17 @@
 
 #include "platform/user_verification.h"
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QObject>
 #include <QTimer>
 
 #include <windows.h>
 
 #include <asyncinfo.h>
 #include <chrono>
+#include <coroutine>
 #include <inspectable.h>
+#include <memory>
 #include <roapi.h>
 #include <winstring.h>
 
@@ -42,6 +45,21 @@ constexpr wchar_t userConsentVerifierClass[] =
 // Polling keeps the UI thread free without a COM completion object of our own; the dialog is
 // the user's to answer, so a short interval is plenty.
 constexpr std::chrono::milliseconds pollInterval(25);
+
+// Resumes the waiting coroutine from the event loop after one poll interval. The timer's
+// receiver lives in the coroutine's frame, so a coroutine destroyed while it waits is never
+// resumed. (QTimer::timeout is a private signal, which QCoro's signal awaiting must not be used
+// with: it would bind a reference to the null argument Qt passes for it.)
+struct Pause {
+    // On the heap: QCoro moves the awaiter, and a QObject cannot be moved.
+    std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        QTimer::singleShot(pollInterval, receiver.get(), [waiter] { waiter.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
 
 template <typename Interface> struct Released {
     Interface* pointer = nullptr;
@@ -114,13 +132,8 @@ QCoro::Task<INT32> finish(AsyncEnumOperation* operation)
     if (FAILED(result))
         throw unavailable("IAsyncInfo", result);
     AsyncStatus status = AsyncStatus::Started;
-    while (SUCCEEDED(result = info.pointer->get_Status(&status)) &&
-           status == AsyncStatus::Started) {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(pollInterval);
-        co_await qCoro(&timer, &QTimer::timeout);
-    }
+    while (SUCCEEDED(result = info.pointer->get_Status(&status)) && status == AsyncStatus::Started)
+        co_await Pause{};
     if (FAILED(result))
         throw unavailable("IAsyncInfo::get_Status", result);
     if (status != AsyncStatus::Completed) {
