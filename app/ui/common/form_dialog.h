@@ -17,12 +17,13 @@ namespace mirun::ui {
 class TextField;
 
 // One text field of a form.
+// Every member has its own initializer, so a spec can name only the members it sets.
 struct FieldSpec {
-    QString label;
-    QString value;
+    QString label{};
+    QString value{};
     bool obscure = false;
     bool optional = false;
-    std::optional<QString> hint;
+    std::optional<QString> hint{};
 };
 
 // A submitted form: the texts in the order of the specs, exactly as typed, and the state of
@@ -34,10 +35,10 @@ struct Answers {
 
 struct FormOptions {
     QString action = QStringLiteral("Save");
-    std::optional<QString> checkLabel;
-    std::optional<QString> note;
+    std::optional<QString> checkLabel{};
+    std::optional<QString> note{};
     // One line under the note in the error colour: what went wrong the last time.
-    std::optional<QString> alert;
+    std::optional<QString> alert{};
 };
 
 // The dialog behind `fields`.
