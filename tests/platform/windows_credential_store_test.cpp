@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <wincred.h>
 
 using namespace mirun;
@@ -26,6 +28,22 @@ QString testService()
         .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
 }
 
+// A name from CredEnumerateW, read without assuming it is aligned: wine packs the entries and
+// their strings back to back, so after a blob of an odd size a name starts at an odd address,
+// which Qt's vectorised length search (it expects 2-byte alignment) misreads.
+QString unalignedName(const wchar_t* name)
+{
+    std::wstring copy;
+    const auto* bytes = reinterpret_cast<const char*>(name);
+    for (wchar_t unit = 0;; bytes += sizeof unit) {
+        std::memcpy(&unit, bytes, sizeof unit);
+        if (unit == 0)
+            break;
+        copy.push_back(unit);
+    }
+    return QString::fromStdWString(copy);
+}
+
 // The credentials whose names start with prefix, with their blob sizes.
 QMap<QString, qsizetype> credentialsUnder(const QString& prefix)
 {
@@ -36,8 +54,10 @@ QMap<QString, qsizetype> credentialsUnder(const QString& prefix)
     if (!CredEnumerateW(filter.c_str(), 0, &count, &credentials))
         return found;
     for (DWORD i = 0; i < count; ++i) {
-        found.insert(QString::fromWCharArray(credentials[i]->TargetName),
-                     credentials[i]->CredentialBlobSize);
+        // The entries themselves can be misaligned too, so each is copied out first.
+        CREDENTIALW entry;
+        std::memcpy(&entry, credentials[i], sizeof entry);
+        found.insert(unalignedName(entry.TargetName), entry.CredentialBlobSize);
     }
     CredFree(credentials);
     return found;
