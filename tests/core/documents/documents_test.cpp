@@ -1,5 +1,6 @@
 #include "core/documents/documents.h"
 #include "support/await.h"
+#include "support/local_programs.h"
 #include "support/platform/fake_file_dialogs.h"
 #include "support/qt_printers.h"
 
@@ -157,23 +158,44 @@ TEST(Documents, ReleaseDeletesATemporaryCopyOnce)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(Documents, SaveReplacesTheDestinationInOneStep)
+TEST(Documents, SaveReplacesTheDestinationInOneStepOrNotAtAll)
 {
     QTemporaryDir folder;
     const QString source = folder.filePath(QStringLiteral("source"));
     const QString destination = folder.filePath(QStringLiteral("saved.log"));
     writeFile(source, "the new content");
     writeFile(destination, "the old content");
-    // A reader that had the old file open keeps reading the old content: the new file took the
-    // name over instead of being written into the old one.
+    // Another program has the old file open.
     QFile reader(destination);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+    if (mirun::test::onWindows()) {
+        // Windows refuses to replace a file that is open without shared deletion (as every
+        // QFile is): the save fails whole and the old file stays as it was.
+        EXPECT_THROW(await(Documents::saveDesktopDownload(source, destination)), LocalFileError);
+        EXPECT_EQ(readFile(destination), QByteArray("the old content"));
+    } else {
+        // The new file takes the name over instead of being written into the old one, so the
+        // reader keeps reading the old content.
+        await(Documents::saveDesktopDownload(source, destination));
+        EXPECT_EQ(readFile(destination), QByteArray("the new content"));
+    }
+    EXPECT_EQ(reader.readAll(), QByteArray("the old content"));
+    EXPECT_EQ(readFile(source), QByteArray("the new content"));
+    EXPECT_TRUE(saveFolders(folder.path()).isEmpty());
+}
+
+TEST(Documents, SaveReplacesAClosedDestination)
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath(QStringLiteral("source"));
+    const QString destination = folder.filePath(QStringLiteral("saved.log"));
+    writeFile(source, "the new content");
+    writeFile(destination, "the old content, which was longer");
 
     await(Documents::saveDesktopDownload(source, destination));
 
     EXPECT_EQ(readFile(destination), QByteArray("the new content"));
-    EXPECT_EQ(reader.readAll(), QByteArray("the old content"));
-    EXPECT_EQ(readFile(source), QByteArray("the new content"));
     EXPECT_TRUE(saveFolders(folder.path()).isEmpty());
 }
 
