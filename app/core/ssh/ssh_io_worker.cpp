@@ -5,6 +5,7 @@
 #include "core/ssh/keepalive.h"
 #include "core/ssh/ssh_log.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -203,6 +204,10 @@ void SshIoWorker::socketReadable()
 {
     if (m_keepalive)
         m_keepalive->heard();
+    // The UI thread's requests (input, resizes, closing) wait here as queued calls. Windows'
+    // event dispatcher delivers those only once the thread's message queue runs empty, which a
+    // steady stream of output never lets happen, so they are delivered before each read.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     pump();
 }
 
