@@ -31,3 +31,9 @@ inline bool onWindows()
         if (mirun::test::onWindows())                                                              \
             GTEST_SKIP() << "not on Windows: " reason;                                             \
     } while (false)
+
+// For tests that prepare or inspect the server's files directly: the sshd the Windows tests
+// reach runs on the Linux side (scripts/windows), whose folders wine does not give the same paths.
+#define MIRUN_SKIP_WITHOUT_SHARED_FOLDER()                                                         \
+    MIRUN_SKIP_ON_WINDOWS("the test works in the server's folder directly, and the sshd of the "   \
+                          "Windows tests runs on the Linux side, under other paths")

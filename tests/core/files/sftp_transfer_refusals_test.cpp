@@ -5,6 +5,7 @@
 #include "core/sftp/protocol/sftp_failure.h"
 #include "core/sftp/protocol/sftp_packet_reader.h"
 #include "support/await.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "support/sftp/local_sftp_server.h"
 
@@ -62,6 +63,10 @@ quint32 statusOf(const std::function<void()>& call)
     return 0xFFFFFFFF;
 }
 
+// Why these tests do not run on Windows (a literal: MIRUN_SKIP_ON_WINDOWS joins it to its own).
+#define SFTP_SERVER_NEEDED                                                                         \
+    "these tests talk to OpenSSH's sftp-server through pipes, and there is none on Windows"
+
 struct Fixture {
     QTemporaryDir remote;
     QTemporaryDir local;
@@ -81,6 +86,7 @@ struct Fixture {
 
 TEST(SftpTransferRefusals, FailedSwapOnTheBackupPathRestoresTheDestination)
 {
+    MIRUN_SKIP_ON_WINDOWS(SFTP_SERVER_NEEDED);
     Fixture fixture;
     writeText(fixture.localPath("f"), "new");
     writeText(fixture.remotePath("f"), "old");
@@ -101,6 +107,7 @@ TEST(SftpTransferRefusals, FailedSwapOnTheBackupPathRestoresTheDestination)
 
 TEST(SftpTransferRefusals, FailedBackupRemovalKeepsTheNewContentAndTheBackup)
 {
+    MIRUN_SKIP_ON_WINDOWS(SFTP_SERVER_NEEDED);
     Fixture fixture;
     writeText(fixture.localPath("f"), "new");
     writeText(fixture.remotePath("f"), "old");
@@ -125,6 +132,7 @@ TEST(SftpTransferRefusals, FailedBackupRemovalKeepsTheNewContentAndTheBackup)
 
 TEST(SftpTransferRefusals, PermissionErrorFromTheAttributeQueryPassesOn)
 {
+    MIRUN_SKIP_ON_WINDOWS(SFTP_SERVER_NEEDED);
     Fixture fixture;
     writeText(fixture.localPath("f"), "new");
     fixture.server.refuse([](quint8 type, QByteArrayView) -> std::optional<quint32> {

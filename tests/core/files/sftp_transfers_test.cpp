@@ -3,6 +3,7 @@
 #include "core/sftp/protocol/sftp_failure.h"
 #include "support/await.h"
 #include "support/expect_failure.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "support/sftp/sftp_site.h"
 
@@ -82,8 +83,17 @@ template <typename Error, typename Call> bool failsAs(Call call)
 
 class SftpTransfersTest : public ::testing::TestWithParam<std::pair<SiteKind, bool>> {
 protected:
-    std::unique_ptr<SftpSite> site = mirun::test::openSftpSite(GetParam().first, GetParam().second);
-    SftpClient& client = site->client();
+    void SetUp() override
+    {
+        MIRUN_SKIP_ON_WINDOWS(
+            "the SFTP sites share a folder of this machine with their server (sftp-server, or the "
+            "sshd on the Linux side), which wine's file system cannot give them");
+        site = mirun::test::openSftpSite(GetParam().first, GetParam().second);
+    }
+
+    SftpClient& client() { return site->client(); }
+
+    std::unique_ptr<SftpSite> site;
     QTemporaryDir local;
     std::shared_ptr<TransferControl> control = std::make_shared<TransferControl>();
     Progress progress;
@@ -97,7 +107,7 @@ TEST_P(SftpTransfersTest, DownloadCopiesTheFileAndReportsProgressAfterEveryChunk
 {
     writeRandomFile(site->path(QStringLiteral("data.bin")), 9 * MiB + 123);
 
-    await(downloadFile(client, site->path(QStringLiteral("data.bin")),
+    await(downloadFile(client(), site->path(QStringLiteral("data.bin")),
                        localPath(QStringLiteral("data.bin")), control, progress.callback()));
 
     EXPECT_EQ(sha256Of(localPath(QStringLiteral("data.bin"))),
@@ -113,7 +123,7 @@ TEST_P(SftpTransfersTest, DownloadOfAnEmptyFileCreatesAnEmptyFile)
 {
     writeText(site->path(QStringLiteral("empty")), {});
 
-    await(downloadFile(client, site->path(QStringLiteral("empty")),
+    await(downloadFile(client(), site->path(QStringLiteral("empty")),
                        localPath(QStringLiteral("empty")), control, progress.callback()));
 
     EXPECT_EQ(readText(localPath(QStringLiteral("empty"))), QByteArray());
@@ -126,8 +136,8 @@ TEST_P(SftpTransfersTest, DownloadNeverWritesToAnExistingLocalFile)
     writeText(localPath(QStringLiteral("f")), "mine");
 
     EXPECT_TRUE(failsAs<FileConflict>([&] {
-        await(downloadFile(client, site->path(QStringLiteral("f")), localPath(QStringLiteral("f")),
-                           control, {}));
+        await(downloadFile(client(), site->path(QStringLiteral("f")),
+                           localPath(QStringLiteral("f")), control, {}));
     }));
     EXPECT_EQ(readText(localPath(QStringLiteral("f"))), QByteArray("mine"));
 }
@@ -139,12 +149,12 @@ TEST_P(SftpTransfersTest, CancelledBeforeTheStartTouchesNothing)
     control->cancelled = true;
 
     EXPECT_TRUE(failsAs<TransferCancelled>([&] {
-        await(downloadFile(client, site->path(QStringLiteral("f")), localPath(QStringLiteral("f")),
-                           control, {}));
+        await(downloadFile(client(), site->path(QStringLiteral("f")),
+                           localPath(QStringLiteral("f")), control, {}));
     }));
     EXPECT_TRUE(failsAs<TransferCancelled>([&] {
-        await(uploadFile(client, localPath(QStringLiteral("up")), site->path(QStringLiteral("up")),
-                         control, false, {}));
+        await(uploadFile(client(), localPath(QStringLiteral("up")),
+                         site->path(QStringLiteral("up")), control, false, {}));
     }));
     EXPECT_EQ(namesIn(local.path()), QStringList{QStringLiteral("up")});
     EXPECT_EQ(namesIn(site->root()), QStringList{QStringLiteral("f")});
@@ -160,19 +170,19 @@ TEST_P(SftpTransfersTest, DownloadCancelledAtARandomChunkDeletesThePartialFile)
     };
 
     EXPECT_TRUE(failsAs<TransferCancelled>([&] {
-        await(downloadFile(client, site->path(QStringLiteral("big")),
+        await(downloadFile(client(), site->path(QStringLiteral("big")),
                            localPath(QStringLiteral("big")), control, progress.callback()));
     }));
     EXPECT_TRUE(namesIn(local.path()).isEmpty());
     // The session stays usable after the abandoned read-ahead.
-    EXPECT_TRUE(await(client.stat(site->path(QStringLiteral("big")))).isRegularFile());
+    EXPECT_TRUE(await(client().stat(site->path(QStringLiteral("big")))).isRegularFile());
 }
 
 TEST_P(SftpTransfersTest, DownloadOfAMissingFileFailsAndCreatesNothing)
 {
     EXPECT_TRUE(failsWithType(
         [&] {
-            await(downloadFile(client, site->path(QStringLiteral("nope")),
+            await(downloadFile(client(), site->path(QStringLiteral("nope")),
                                localPath(QStringLiteral("nope")), control, {}));
         },
         [](const std::exception& error) {
@@ -192,7 +202,7 @@ TEST_P(SftpTransfersTest, DownloadFailsWhenTheRemoteFileShrinks)
 
     EXPECT_TRUE(failsWith<FileSystemError>(
         [&] {
-            await(downloadFile(client, site->path(QStringLiteral("shrinking")),
+            await(downloadFile(client(), site->path(QStringLiteral("shrinking")),
                                localPath(QStringLiteral("s")), control, progress.callback()));
         },
         QStringLiteral("Remote size changed.")));
@@ -204,7 +214,7 @@ TEST_P(SftpTransfersTest, UploadToANewNameWritesThatNameDirectly)
     // Several chunks of the local reader, so it reads into chunks it handed out before.
     writeRandomFile(localPath(QStringLiteral("up.bin")), 57 * MiB + 5);
 
-    await(uploadFile(client, localPath(QStringLiteral("up.bin")),
+    await(uploadFile(client(), localPath(QStringLiteral("up.bin")),
                      site->path(QStringLiteral("up.bin")), control, false, progress.callback()));
 
     EXPECT_EQ(sha256Of(site->path(QStringLiteral("up.bin"))),
@@ -218,7 +228,7 @@ TEST_P(SftpTransfersTest, UploadOfAnEmptyFileCreatesAnEmptyFile)
 {
     writeText(localPath(QStringLiteral("empty")), {});
 
-    await(uploadFile(client, localPath(QStringLiteral("empty")),
+    await(uploadFile(client(), localPath(QStringLiteral("empty")),
                      site->path(QStringLiteral("empty")), control, false, {}));
 
     EXPECT_EQ(readText(site->path(QStringLiteral("empty"))), QByteArray());
@@ -234,7 +244,7 @@ TEST_P(SftpTransfersTest, CancelledUploadToANewNameRemovesThatName)
     };
 
     EXPECT_TRUE(failsAs<TransferCancelled>([&] {
-        await(uploadFile(client, localPath(QStringLiteral("up.bin")),
+        await(uploadFile(client(), localPath(QStringLiteral("up.bin")),
                          site->path(QStringLiteral("up.bin")), control, false,
                          progress.callback()));
     }));
@@ -247,7 +257,7 @@ TEST_P(SftpTransfersTest, ExistingDestinationIsRefusedWithoutTheReplaceFlag)
     writeText(site->path(QStringLiteral("f")), "old");
 
     EXPECT_TRUE(failsAs<FileConflict>([&] {
-        await(uploadFile(client, localPath(QStringLiteral("f")), site->path(QStringLiteral("f")),
+        await(uploadFile(client(), localPath(QStringLiteral("f")), site->path(QStringLiteral("f")),
                          control, false, {}));
     }));
     EXPECT_EQ(readText(site->path(QStringLiteral("f"))), QByteArray("old"));
@@ -264,7 +274,7 @@ TEST_P(SftpTransfersTest, FolderOrLinkAtTheDestinationIsRefusedEvenWithReplace)
     for (const QString& name : {QStringLiteral("folder"), QStringLiteral("link")}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(failsAs<FileConflict>([&] {
-            await(uploadFile(client, localPath(QStringLiteral("f")), site->path(name), control,
+            await(uploadFile(client(), localPath(QStringLiteral("f")), site->path(name), control,
                              true, {}));
         }));
     }
@@ -279,7 +289,7 @@ TEST_P(SftpTransfersTest, ReplacingSwapsTheNewContentInAndLeavesNoHelperFiles)
     writeRandomFile(localPath(QStringLiteral("f")), 3 * MiB);
     writeText(site->path(QStringLiteral("f")), "old");
 
-    await(uploadFile(client, localPath(QStringLiteral("f")), site->path(QStringLiteral("f")),
+    await(uploadFile(client(), localPath(QStringLiteral("f")), site->path(QStringLiteral("f")),
                      control, true, {}));
 
     EXPECT_EQ(sha256Of(site->path(QStringLiteral("f"))), sha256Of(localPath(QStringLiteral("f"))));
@@ -297,7 +307,7 @@ TEST_P(SftpTransfersTest, CancelledReplacementLeavesTheDestinationAndRemovesTheT
     };
 
     EXPECT_TRUE(failsAs<TransferCancelled>([&] {
-        await(uploadFile(client, localPath(QStringLiteral("f")), site->path(QStringLiteral("f")),
+        await(uploadFile(client(), localPath(QStringLiteral("f")), site->path(QStringLiteral("f")),
                          control, true, progress.callback()));
     }));
     EXPECT_EQ(readText(site->path(QStringLiteral("f"))), QByteArray("old"));
@@ -314,7 +324,7 @@ TEST_P(SftpTransfersTest, DestinationChangedDuringTheUploadIsLeftAlone)
     };
 
     EXPECT_TRUE(failsAs<FileConflict>([&] {
-        await(uploadFile(client, localPath(QStringLiteral("f")), site->path(QStringLiteral("f")),
+        await(uploadFile(client(), localPath(QStringLiteral("f")), site->path(QStringLiteral("f")),
                          control, true, progress.callback()));
     }));
     EXPECT_EQ(readText(site->path(QStringLiteral("f"))), QByteArray("changed meanwhile"));
@@ -334,7 +344,7 @@ TEST_P(SftpTransfersTest, SourceThatGrowsDuringTheUploadFailsAndLeavesNothing)
 
     EXPECT_TRUE(failsWith<FileSystemError>(
         [&] {
-            await(uploadFile(client, localPath(QStringLiteral("f")),
+            await(uploadFile(client(), localPath(QStringLiteral("f")),
                              site->path(QStringLiteral("f")), control, false, progress.callback()));
         },
         QStringLiteral("Source size changed.")));
@@ -345,8 +355,8 @@ TEST_P(SftpTransfersTest, RemoteStatTellsMissingFromPresent)
 {
     writeText(site->path(QStringLiteral("f")), "x");
 
-    EXPECT_EQ(await(remoteStat(client, site->path(QStringLiteral("missing")))), std::nullopt);
-    EXPECT_TRUE(await(remoteStat(client, site->path(QStringLiteral("f"))))->isRegularFile());
+    EXPECT_EQ(await(remoteStat(client(), site->path(QStringLiteral("missing")))), std::nullopt);
+    EXPECT_TRUE(await(remoteStat(client(), site->path(QStringLiteral("f"))))->isRegularFile());
 }
 
 TEST_P(SftpTransfersTest, LostConnectionMidDownloadLeavesNoPartialLocalFile)
@@ -358,7 +368,7 @@ TEST_P(SftpTransfersTest, LostConnectionMidDownloadLeavesNoPartialLocalFile)
     };
 
     EXPECT_ANY_THROW(
-        await(downloadFile(client, site->path(QStringLiteral("big")),
+        await(downloadFile(client(), site->path(QStringLiteral("big")),
                            localPath(QStringLiteral("big")), control, progress.callback())));
     EXPECT_TRUE(namesIn(local.path()).isEmpty());
 }
@@ -373,7 +383,7 @@ TEST_P(SftpTransfersTest, LostConnectionMidUploadLeavesTheDestinationUntouched)
     };
 
     EXPECT_ANY_THROW(
-        await(uploadFile(client, localPath(QStringLiteral("big")),
+        await(uploadFile(client(), localPath(QStringLiteral("big")),
                          site->path(QStringLiteral("big")), control, true, progress.callback())));
     EXPECT_EQ(readText(site->path(QStringLiteral("big"))), QByteArray("old"));
     // The server could not be asked to remove its temporary file any more; it is the only other

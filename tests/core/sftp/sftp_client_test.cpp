@@ -1,6 +1,7 @@
 #include "core/sftp/protocol/sftp_failure.h"
 #include "core/sftp/sftp_client.h"
 #include "support/await.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "support/sftp/sftp_site.h"
 
@@ -35,8 +36,17 @@ quint32 statusOf(const std::function<void()>& call)
 
 class SftpClientTest : public ::testing::TestWithParam<SiteKind> {
 protected:
-    std::unique_ptr<SftpSite> site = mirun::test::openSftpSite(GetParam(), true);
-    SftpClient& client = site->client();
+    void SetUp() override
+    {
+        MIRUN_SKIP_ON_WINDOWS(
+            "the SFTP sites share a folder of this machine with their server (sftp-server, or the "
+            "sshd on the Linux side), which wine's file system cannot give them");
+        site = mirun::test::openSftpSite(GetParam(), true);
+    }
+
+    SftpClient& client() { return site->client(); }
+
+    std::unique_ptr<SftpSite> site;
 };
 
 } // namespace
@@ -49,7 +59,7 @@ TEST_P(SftpClientTest, ListsEveryEntryWithItsAttributes)
     QDir(site->root()).mkdir(QStringLiteral("c"));
     QFile::link(site->path(QStringLiteral("c")), site->path(QStringLiteral("link")));
 
-    const QList<SftpEntry> entries = await(client.list(site->root()));
+    const QList<SftpEntry> entries = await(client().list(site->root()));
 
     QHash<QString, SftpAttributes> byName;
     for (const SftpEntry& entry : entries)
@@ -67,9 +77,9 @@ TEST_P(SftpClientTest, RealPathMakesPathsAbsolute)
 {
     QDir(site->root()).mkdir(QStringLiteral("sub"));
 
-    EXPECT_EQ(await(client.realPath(site->root() + QStringLiteral("/sub/../sub/."))),
+    EXPECT_EQ(await(client().realPath(site->root() + QStringLiteral("/sub/../sub/."))),
               site->path(QStringLiteral("sub")));
-    EXPECT_TRUE(await(client.realPath(QStringLiteral("."))).startsWith(u'/'));
+    EXPECT_TRUE(await(client().realPath(QStringLiteral("."))).startsWith(u'/'));
 }
 
 TEST_P(SftpClientTest, StatFollowsLinksAndLstatDoesNot)
@@ -77,9 +87,9 @@ TEST_P(SftpClientTest, StatFollowsLinksAndLstatDoesNot)
     QDir(site->root()).mkdir(QStringLiteral("c"));
     QFile::link(site->path(QStringLiteral("c")), site->path(QStringLiteral("link")));
 
-    EXPECT_TRUE(await(client.stat(site->path(QStringLiteral("link")))).isDirectory());
-    EXPECT_TRUE(await(client.lstat(site->path(QStringLiteral("link")))).isSymbolicLink());
-    EXPECT_EQ(statusOf([&] { await(client.lstat(site->path(QStringLiteral("missing")))); }),
+    EXPECT_TRUE(await(client().stat(site->path(QStringLiteral("link")))).isDirectory());
+    EXPECT_TRUE(await(client().lstat(site->path(QStringLiteral("link")))).isSymbolicLink());
+    EXPECT_EQ(statusOf([&] { await(client().lstat(site->path(QStringLiteral("missing")))); }),
               SftpStatus::noSuchFile);
 }
 
@@ -88,28 +98,29 @@ TEST_P(SftpClientTest, MakesRenamesAndRemoves)
     const QString folder = site->path(QStringLiteral("new"));
     touch(site->path(QStringLiteral("f")), "x");
 
-    await(client.makeDirectory(folder));
-    await(client.rename(site->path(QStringLiteral("f")), folder + QStringLiteral("/g")));
-    await(client.remove(folder + QStringLiteral("/g")));
+    await(client().makeDirectory(folder));
+    await(client().rename(site->path(QStringLiteral("f")), folder + QStringLiteral("/g")));
+    await(client().remove(folder + QStringLiteral("/g")));
 
     EXPECT_TRUE(QFileInfo(folder).isDir());
     EXPECT_FALSE(QFile::exists(site->path(QStringLiteral("f"))));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/g")));
-    EXPECT_EQ(statusOf([&] { await(client.makeDirectory(folder)); }), SftpStatus::failure);
+    EXPECT_EQ(statusOf([&] { await(client().makeDirectory(folder)); }), SftpStatus::failure);
 }
 
 TEST_P(SftpClientTest, PlainRenameRefusesAnExistingTargetAndPosixRenameReplacesIt)
 {
     touch(site->path(QStringLiteral("from")), "new");
     touch(site->path(QStringLiteral("to")), "old");
-    ASSERT_TRUE(client.hasPosixRename());
+    ASSERT_TRUE(client().hasPosixRename());
 
     EXPECT_NE(statusOf([&] {
-                  await(client.rename(site->path(QStringLiteral("from")),
-                                      site->path(QStringLiteral("to"))));
+                  await(client().rename(site->path(QStringLiteral("from")),
+                                        site->path(QStringLiteral("to"))));
               }),
               0xFFFFFFFF);
-    await(client.posixRename(site->path(QStringLiteral("from")), site->path(QStringLiteral("to"))));
+    await(
+        client().posixRename(site->path(QStringLiteral("from")), site->path(QStringLiteral("to"))));
 
     QFile to(site->path(QStringLiteral("to")));
     ASSERT_TRUE(to.open(QIODevice::ReadOnly));
@@ -122,34 +133,34 @@ TEST_P(SftpClientTest, ServerWithoutPosixRenameDoesNotAnnounceIt)
     const std::unique_ptr<SftpSite> plain = mirun::test::openSftpSite(GetParam(), false);
 
     EXPECT_FALSE(plain->client().hasPosixRename());
-    EXPECT_TRUE(client.hasPosixRename());
+    EXPECT_TRUE(client().hasPosixRename());
 }
 
 TEST_P(SftpClientTest, OpensWithExplicitFlagsReadsWritesAndCloses)
 {
     const QString path = site->path(QStringLiteral("file"));
     const SftpHandle created =
-        await(client.open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
-    await(client.write(created, 5, "world"));
-    await(client.write(created, 0, "hello"));
-    await(client.close(created));
+        await(client().open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
+    await(client().write(created, 5, "world"));
+    await(client().write(created, 0, "hello"));
+    await(client().close(created));
 
-    const SftpHandle opened = await(client.open(path, SftpOpen::read));
-    const SftpAttributes attributes = await(client.fileStat(opened));
+    const SftpHandle opened = await(client().open(path, SftpOpen::read));
+    const SftpAttributes attributes = await(client().fileStat(opened));
     QByteArray content;
-    for (QByteArray chunk = await(client.read(opened)); !chunk.isEmpty();
-         chunk = await(client.read(opened)))
+    for (QByteArray chunk = await(client().read(opened)); !chunk.isEmpty();
+         chunk = await(client().read(opened)))
         content += chunk;
-    await(client.close(opened));
+    await(client().close(opened));
 
     EXPECT_EQ(content, QByteArray("helloworld"));
     EXPECT_EQ(attributes.size, std::optional<quint64>(10));
     // Exclusive creation refuses an existing path.
-    EXPECT_EQ(statusOf([&] {
-                  await(
-                      client.open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
-              }),
-              SftpStatus::failure);
+    EXPECT_EQ(
+        statusOf([&] {
+            await(client().open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
+        }),
+        SftpStatus::failure);
 }
 
 TEST_P(SftpClientTest, LargeWritesLandWholeAtTheirOffsetsAndTheFileClosesForEveryone)
@@ -163,20 +174,20 @@ TEST_P(SftpClientTest, LargeWritesLandWholeAtTheirOffsetsAndTheFileClosesForEver
     for (qsizetype i = 0; i < second.size(); ++i)
         second[i] = char(i * 13 + 1);
     const SftpHandle handle =
-        await(client.open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
+        await(client().open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
 
-    await(client.write(handle, 0, first));
-    await(client.write(handle, quint64(first.size()), second));
-    await(client.write(handle, quint64(first.size() + second.size()), "tail"));
-    await(client.close(handle));
+    await(client().write(handle, 0, first));
+    await(client().write(handle, quint64(first.size()), second));
+    await(client().write(handle, quint64(first.size() + second.size()), "tail"));
+    await(client().close(handle));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == first + second + "tail");
-    // Nothing holds the file open any more: it can go, and the client still serves requests.
-    await(client.remove(path));
+    // Nothing holds the file open any more: it can go, and the client() still serves requests.
+    await(client().remove(path));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(await(client.realPath(site->root())), site->root());
+    EXPECT_EQ(await(client().realPath(site->root())), site->root());
 }
 
 TEST_P(SftpClientTest, LargeWritesUnderWayTogetherLandWhole)
@@ -218,7 +229,7 @@ TEST_P(SftpClientTest, ListsAHundredThousandEntries)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    const QList<SftpEntry> entries = await(client.list(folder), std::chrono::minutes(3));
+    const QList<SftpEntry> entries = await(client().list(folder), std::chrono::minutes(3));
 
     EXPECT_EQ(entries.size(), 100'002);
 }
@@ -227,10 +238,10 @@ TEST_P(SftpClientTest, OperationsFailOnceTheConnectionIsGone)
 {
     site->dropConnection();
 
-    EXPECT_EQ(statusOf([&] { await(client.realPath(QStringLiteral("."))); }),
+    EXPECT_EQ(statusOf([&] { await(client().realPath(QStringLiteral("."))); }),
               SftpStatus::connectionLost);
-    client.close();
-    EXPECT_EQ(statusOf([&] { await(client.list(QStringLiteral("/"))); }),
+    client().close();
+    EXPECT_EQ(statusOf([&] { await(client().list(QStringLiteral("/"))); }),
               SftpStatus::connectionLost);
 }
 

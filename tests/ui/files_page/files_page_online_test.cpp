@@ -3,6 +3,7 @@
 // folders and renames, a terminal opened in a folder, and the page going offline for good.
 
 #include "core/storage/workspace.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "ui/common/text_field.h"
 #include "ui/files_page/file_row.h"
@@ -81,6 +82,7 @@ void answerForm(OnlineFiles& files, const QString& value)
 
 TEST(FilesPageOnline, OpensFromTheTabAndWalksIntoFoldersAndBack)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     files.remoteFile("a.txt", "alpha");
     files.remoteFile("B", QByteArray(1536, 'b'));
@@ -166,6 +168,7 @@ TEST(FilesPageOnline, OpensFromTheTabAndWalksIntoFoldersAndBack)
 
 TEST(FilesPageOnline, ALargeFolderShowsItsFirstRowsAtOnceAndTheRestAsTheListScrolls)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     const QString folder = files.remoteFolder("large");
     const int count = 2 * FilesPage::rowsPerStep + 25;
@@ -201,6 +204,7 @@ TEST(FilesPageOnline, ALargeFolderShowsItsFirstRowsAtOnceAndTheRestAsTheListScro
 
 TEST(FilesPageOnline, UploadShowsProgressAndCompletes)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     const QString source = files.local.filePath(QStringLiteral("big.bin"));
     test::writeRandomFile(source, 50 * 1024 * 1024);
@@ -232,6 +236,7 @@ TEST(FilesPageOnline, UploadShowsProgressAndCompletes)
 
 TEST(FilesPageOnline, CancellingFromTheRowOrTheBackActionLeavesNoPartialFile)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     const QString source = files.local.filePath(QStringLiteral("big.bin"));
     test::writeRandomFile(source, 50 * 1024 * 1024);
@@ -297,6 +302,7 @@ TEST(FilesPageOnline, CancellingFromTheRowOrTheBackActionLeavesNoPartialFile)
 
 TEST(FilesPageOnline, DownloadSavesWhereTheUserChooses)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     const QByteArray content = QByteArray(300 * 1024, 'x') + "end";
     files.remoteFile("report.txt", content);
@@ -323,6 +329,7 @@ TEST(FilesPageOnline, DownloadSavesWhereTheUserChooses)
 
 TEST(FilesPageOnline, UploadOverAnExistingNameAsksFirstAndRefusesAFolder)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     files.remoteFile("a.txt", "server copy");
     files.remoteFolder("docs");
@@ -374,6 +381,7 @@ TEST(FilesPageOnline, UploadOverAnExistingNameAsksFirstAndRefusesAFolder)
 
 TEST(FilesPageOnline, DroppedFilesUploadOneAfterAnother)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     const QString first = files.localFile(QStringLiteral("one.txt"), "1");
     const QString second = files.localFile(QStringLiteral("two.txt"), "22");
@@ -399,6 +407,7 @@ TEST(FilesPageOnline, DroppedFilesUploadOneAfterAnother)
 
 TEST(FilesPageOnline, NewFolderAndRenames)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     files.remoteFile("a.txt", "a");
     files.remoteFile("b.txt", "b");
@@ -456,6 +465,7 @@ TEST(FilesPageOnline, NewFolderAndRenames)
 
 TEST(FilesPageOnline, OpenTerminalHereStartsTheNewShellInThatFolder)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     const QString folder = files.remoteFolder(QStringLiteral("it's \"q\" $x"));
     FilesPage* page = files.open();
@@ -480,6 +490,7 @@ TEST(FilesPageOnline, OpenTerminalHereStartsTheNewShellInThatFolder)
 
 TEST(FilesPageOnline, ADroppedConnectionLeavesThePageOfflineEvenAfterAReconnect)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     FilesPage* page = files.open();
     ASSERT_NE(page, nullptr);

@@ -1,4 +1,5 @@
 #include "core/terminal/buffer.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "terminal_view_fixture.h"
 #include "ui/terminal/terminal_painter.h"
@@ -590,6 +591,9 @@ TEST(TerminalView, WithoutCallbacksInputGoesToTheTerminal)
 
 TEST(TerminalView, AFloodOfWritesBetweenTwoFramesPaintsOnce)
 {
+    // The flood below stands for arriving output by delivering posted events between writes.
+    MIRUN_SKIP_ON_WINDOWS("Qt there delivers zero-interval timers as posted events, so the "
+                          "stand-in for arriving output also runs a frame that is already due");
     ViewFixture f(80, 24);
     PaintCounter counter;
     f.view.viewport()->installEventFilter(&counter);
