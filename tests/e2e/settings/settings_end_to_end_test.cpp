@@ -7,6 +7,7 @@
 #include "core/storage/workspace.h"
 #include "support/await.h"
 #include "support/keys/ssh_keygen.h"
+#include "support/local_programs.h"
 #include "support/platform/fake_file_dialogs.h"
 #include "support/platform/fake_url_opener.h"
 #include "support/platform/fake_user_verification.h"
@@ -137,6 +138,7 @@ void closeSessions(ui::MirunApp& app)
 
 TEST(SettingsEndToEnd, GeneratedPreferredKeyLogsInAndRemovingItFallsBackToTheSettingsDefault)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     SshdServer server;
     Started started = startApp();
     ui::MirunApp& app = *started.app;

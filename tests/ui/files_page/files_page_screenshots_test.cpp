@@ -1,6 +1,7 @@
 // Pictures of the files page for a person to look at: wide and narrow, during a transfer and
 // offline. They land in the build folder's screenshots/.
 
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "ui/files_page/files_online_fixture.h"
 
@@ -40,6 +41,7 @@ void fillFolder(OnlineFiles& files)
 
 TEST(FilesPageScreenshots, WideNarrowDuringATransferAndOffline)
 {
+    MIRUN_SKIP_WITHOUT_SHARED_FOLDER();
     OnlineFiles files;
     fillFolder(files);
     const QString source = files.local.filePath(QStringLiteral("backup-2026-12-17.tar"));

@@ -1,5 +1,6 @@
 #include "core/keys/key_generation.h"
 #include "support/keys/ssh_keygen.h"
+#include "support/local_programs.h"
 #include "support/qt_printers.h"
 #include "ui/settings/key_manager.h"
 #include "ui/settings/settings_fixture.h"
@@ -160,6 +161,7 @@ class KeyImport : public KeyManagerTest, public ::testing::WithParamInterface<Im
 
 TEST_P(KeyImport, AsksThePassphraseOnlyForEncryptedKeys)
 {
+    MIRUN_SKIP_WITHOUT_PROGRAM("ssh-keygen");
     const ImportCase& example = GetParam();
     pickFile(test::keygenPrivateKey(example.type, example.format, example.passphrase).toUtf8());
 
