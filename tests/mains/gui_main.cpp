@@ -1,3 +1,4 @@
+#include "core/ssh/connection_threads.h"
 #include "support/events/posted_work_listener.h"
 
 #include <QApplication>
@@ -21,5 +22,10 @@ int main(int argc, char* argv[])
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new mirun::testing::PostedWorkListener);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // A test may end with connections still open. Their threads are wound down as the
+    // application does when it quits: on Windows a process whose threads still run while it
+    // exits can hang in its exit (seen under wine).
+    mirun::ConnectionThreads::joinAll(mirun::ConnectionThreads::quitDeadline());
+    return status;
 }
