@@ -203,17 +203,17 @@ TEST_P(SftpClientTest, LargeWritesUnderWayTogetherLandWhole)
         chunks.append(chunk);
     }
     const SftpHandle handle =
-        await(client.open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
+        await(client().open(path, SftpOpen::write | SftpOpen::create | SftpOpen::exclusive));
 
     std::vector<QCoro::Task<>> writes;
     quint64 offset = 0;
     for (const QByteArray& chunk : chunks) {
-        writes.push_back(client.write(handle, offset, chunk));
+        writes.push_back(client().write(handle, offset, chunk));
         offset += quint64(chunk.size());
     }
     for (auto it = writes.rbegin(); it != writes.rend(); ++it)
         await(std::move(*it));
-    await(client.close(handle));
+    await(client().close(handle));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
