@@ -9,6 +9,7 @@
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
+#include "machine.h"
 #include "slowest_event.h"
 #include "stall_meter.h"
 #include "support/platform/fake_file_dialogs.h"
@@ -31,6 +32,7 @@
 #include <cstdio>
 
 using namespace mirun;
+using namespace mirun::bench;
 using mirun::test::SshdServer;
 
 namespace {
@@ -47,26 +49,6 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return condition();
-}
-
-QString loadNow()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    file.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
-}
-
-void writeRandomFile(const QString& path, qint64 size)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QByteArray block(int(4 * MiB), Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
-                                          block.size() / 4);
-    for (qint64 left = size; left > 0; left -= block.size())
-        file.write(block.constData(), std::min<qint64>(left, block.size()));
-    file.close();
-    QFile::setPermissions(path, QFile::Permissions(0x6666));
 }
 
 void printStall(const char* what, const StallMeter& meter, double wallMs, double seconds,
@@ -127,7 +109,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    std::printf("Files page (offscreen, 1100x800), load %s\n", qPrintable(loadNow()));
+    std::printf("Files page (offscreen, 1100x800), load %s\n", loadNow().constData());
 
     // A folder of 100,000 entries.
     {
@@ -196,7 +178,7 @@ int main(int argc, char* argv[])
                                 ? QStringLiteral("whole")
                                 : QStringLiteral("NOT whole")));
     }
-    std::printf("  load after: %s\n", qPrintable(loadNow()));
+    std::printf("  load after: %s\n", loadNow().constData());
     delete page;
     book.close(tab);
     return 0;

@@ -11,6 +11,7 @@
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
+#include "machine.h"
 #include "slowest_event.h"
 #include "stall_meter.h"
 #include "support/sessions/test_dialers.h"
@@ -30,6 +31,7 @@
 #include <vector>
 
 using namespace mirun;
+using namespace mirun::bench;
 using mirun::test::SshdServer;
 
 namespace {
@@ -129,13 +131,6 @@ void runCat(SessionTab* tab, const QString& path)
     tab->terminal().keyInput(TerminalKey::enter, false, false, false);
 }
 
-QString loadNow()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    file.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
-}
-
 void printStall(const char* what, const StallMeter& meter, double wallMs, double seconds,
                 double megabytes)
 {
@@ -209,7 +204,7 @@ int main(int argc, char* argv[])
     };
 
     std::printf("UI thread under floods (offscreen TerminalView painting, 1400x900), load %s\n",
-                qPrintable(loadNow()));
+                loadNow().constData());
 
     // One session, 200 MB.
     {
@@ -274,6 +269,6 @@ int main(int argc, char* argv[])
             idle.median, idle.worst, busy.median / std::max(0.01, idle.median));
         waitUntil([&] { return settled(flooding); }, 900000);
     }
-    std::printf("  load after: %s\n", qPrintable(loadNow()));
+    std::printf("  load after: %s\n", loadNow().constData());
     return 0;
 }

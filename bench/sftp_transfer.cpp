@@ -9,6 +9,7 @@
 #include "core/sftp/sftp_client.h"
 #include "core/ssh/identity.h"
 #include "core/ssh/ssh_connection.h"
+#include "machine.h"
 #include "slowest_event.h"
 #include "stall_meter.h"
 #include "support/net/posix_delaying_proxy.h"
@@ -27,6 +28,7 @@
 #include <sys/resource.h>
 
 using namespace mirun;
+using namespace mirun::bench;
 using mirun::test::DelayingProxy;
 using mirun::test::SshdServer;
 
@@ -35,28 +37,8 @@ namespace {
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 kSize = 512 * MiB;
 
-void writeFile(const QString& path, qint64 size)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QByteArray block(int(4 * MiB), Qt::Uninitialized);
-    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()),
-                                          block.size() / 4);
-    for (qint64 left = size; left > 0; left -= block.size())
-        file.write(block.constData(), std::min<qint64>(left, block.size()));
-    file.close();
-    QFile::setPermissions(path, QFile::Permissions(0x6666));
-}
-
 // The machine's load average (1, 5 and 15 minutes), printed with every figure: other work on the
 // machine moves these figures a lot.
-QByteArray loadNow()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    file.open(QIODevice::ReadOnly);
-    return file.readAll().split(' ').mid(0, 3).join(' ');
-}
-
 qint64 residentKiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -126,7 +108,7 @@ QCoro::Task<Pair> measure(Setup& setup, quint16 port, bool download)
     const QString localFile = setup.local.filePath(QStringLiteral("data"));
     QFile::remove(remoteFile);
     QFile::remove(localFile);
-    writeFile(download ? remoteFile : localFile, kSize);
+    writeRandomFile(download ? remoteFile : localFile, kSize);
 
     std::unique_ptr<SshConnection> connection = co_await connectTo(setup, port);
     std::unique_ptr<SftpClient> client = co_await SftpClient::open(*connection);
@@ -177,7 +159,7 @@ QCoro::Task<Stall> stallDuring(Setup& setup, qint64 size, bool download, qint64*
 {
     const QString remoteFile = setup.remote.filePath(QStringLiteral("big"));
     const QString localFile = setup.local.filePath(QStringLiteral("big"));
-    writeFile(download ? remoteFile : localFile, size);
+    writeRandomFile(download ? remoteFile : localFile, size);
     std::unique_ptr<SshConnection> connection = co_await connectTo(setup, setup.server.port());
     std::unique_ptr<SftpClient> client = co_await SftpClient::open(*connection);
     auto control = std::make_shared<TransferControl>();
@@ -225,7 +207,7 @@ QCoro::Task<int> run()
         // same download, for scale.
         const QString remoteFile = setup.remote.filePath(QStringLiteral("big"));
         const QString localFile = setup.local.filePath(QStringLiteral("big"));
-        writeFile(remoteFile, 2048 * MiB);
+        writeRandomFile(remoteFile, 2048 * MiB);
         opensshRun(setup, setup.server.port(),
                    QStringLiteral("get %1 %2\n").arg(remoteFile, localFile));
         QFile::remove(remoteFile);
