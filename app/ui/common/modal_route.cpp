@@ -1,6 +1,7 @@
 #include "ui/common/modal_route.h"
 
 #include "ui/appearance/app_theme.h"
+#include "ui/common/button_keys.h"
 #include "ui/common/navigator.h"
 
 #include <QApplication>
@@ -167,15 +168,8 @@ void ModalRoute::keyPressEvent(QKeyEvent* event)
         dismiss();
         return;
     }
-    // Enter presses the focused button, as Space does; a push button outside a QDialog
-    // would pass it on unanswered.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (button && m_card->isAncestorOf(button) && button->isEnabled()) {
-            button->click();
-            return;
-        }
-    }
+    if (pressFocusedButton(m_card, event))
+        return;
     // Keys never fall through to the pages under the dialog.
     event->accept();
 }

@@ -1,7 +1,9 @@
 #include "ui/common/navigator.h"
 
+#include "ui/common/button_keys.h"
 #include "ui/common/modal_route.h"
 
+#include <QKeyEvent>
 #include <QStackedLayout>
 
 namespace mirun::ui {
@@ -57,6 +59,14 @@ int Navigator::depth() const
 void Navigator::openModal(ModalRoute* route)
 {
     route->open(this);
+}
+
+void Navigator::keyPressEvent(QKeyEvent* event)
+{
+    // Keys the focused widget left unanswered reach the navigator, above every page.
+    if (pressFocusedButton(this, event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void Navigator::noteModalClosed()

@@ -45,6 +45,9 @@ signals:
     // A dialog closed; the page below may take the keyboard focus back.
     void modalClosed();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QStackedLayout* m_pages;
 };

@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -118,6 +119,16 @@ void NavigationItem::paintEvent(QPaintEvent*)
     painter.setPen(theme.navigationLabelColor(selected));
     painter.drawText(QRect(0, int(pill.bottom()) + 4, width(), 18), Qt::AlignHCenter | Qt::AlignTop,
                      m_tab.title);
+}
+
+void NavigationItem::keyPressEvent(QKeyEvent* event)
+{
+    // A tab is opened with Enter as well as with Space.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 NavigationItems::NavigationItems(NavigationItem::Style style, QWidget* parent)

@@ -3,8 +3,10 @@
 #include "core/failure.h"
 #include "ui/appearance/app_theme.h"
 #include "ui/brand_art/brand_art.h"
+#include "ui/common/button_keys.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -105,6 +107,14 @@ QCoro::Task<> Bootstrap::load()
     m_root = root.release();
     m_faces->addWidget(m_root);
     showFace(Face::ready);
+}
+
+void Bootstrap::keyPressEvent(QKeyEvent* event)
+{
+    // "Retry" has the focus on the error face.
+    if (pressFocusedButton(this, event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 QString Bootstrap::failureReason() const

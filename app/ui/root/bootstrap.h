@@ -46,6 +46,9 @@ public:
 signals:
     void faceChanged(mirun::ui::Bootstrap::Face face);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QCoro::Task<> load();
     void showFace(Face face);

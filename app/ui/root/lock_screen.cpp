@@ -2,7 +2,9 @@
 
 #include "ui/appearance/app_theme.h"
 #include "ui/brand_art/brand_art.h"
+#include "ui/common/button_keys.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,6 +105,13 @@ void LockScreen::paintEvent(QPaintEvent*)
     glow.setColorAt(0, QColor(0xFC, 0x53, 0x25, 26));
     glow.setColorAt(1, QColor(0xFC, 0x53, 0x25, 0));
     painter.fillRect(rect(), glow);
+}
+
+void LockScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (pressFocusedButton(this, event))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace mirun::ui

@@ -224,6 +224,26 @@ TEST(Home, TabsKeepTheirPagesAndTheSearchText)
     EXPECT_EQ(tileTitles(hosts), (QStringList{QStringLiteral("api-1"), QStringLiteral("api-2")}));
 }
 
+TEST(Home, TheKeyboardOpensATabFromTheRailAndTheBar)
+{
+    for (const QSize size : {QSize(1000, 700), QSize(600, 800)}) {
+        HomeFixture f(size);
+        NavigationItems* items = size.width() >= HomeLayout::wideWidth
+                                     ? static_cast<NavigationItems*>(f.home->rail())
+                                     : static_cast<NavigationItems*>(f.home->bar());
+
+        QTest::keyClick(items->item(Home::snippetsTab), Qt::Key_Return);
+        const int afterEnter = f.home->currentTab();
+        QTest::keyClick(items->item(Home::settingsTab), Qt::Key_Enter, Qt::KeypadModifier);
+        const int afterKeypadEnter = f.home->currentTab();
+        QTest::keyClick(items->item(Home::hostsTab), Qt::Key_Space);
+
+        EXPECT_EQ(afterEnter, Home::snippetsTab) << size.width();
+        EXPECT_EQ(afterKeypadEnter, Home::settingsTab) << size.width();
+        EXPECT_EQ(f.home->currentTab(), Home::hostsTab) << size.width();
+    }
+}
+
 TEST(Home, TabTitlesAndTheNewSnippetButton)
 {
     HomeFixture f;

@@ -125,6 +125,25 @@ TEST(Bootstrap, RetryRunsTheWholeLoadAgainAndShowsTheMatchingFace)
     EXPECT_TRUE(bootstrap.root()->isVisible());
 }
 
+TEST(Bootstrap, AFailedLoadRetriesWithEnterOnTheFocusedRetry)
+{
+    mirun::testing::applyThemeOnce();
+    ScriptedLoader loader;
+    Bootstrap bootstrap(loader.loader());
+    bootstrap.show();
+    bootstrap.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bootstrap));
+    loader.answer(false);
+    ASSERT_TRUE(bootstrap.retryButton()->hasFocus());
+
+    QTest::keyClick(bootstrap.retryButton(), Qt::Key_Return);
+
+    EXPECT_EQ(loader.loads, 2);
+    EXPECT_EQ(bootstrap.face(), Bootstrap::Face::loading);
+    loader.answer(true);
+    EXPECT_EQ(bootstrap.face(), Bootstrap::Face::ready);
+}
+
 TEST(Bootstrap, ARootBuiltAfterTheScreenIsGoneIsDropped)
 {
     mirun::testing::applyThemeOnce();

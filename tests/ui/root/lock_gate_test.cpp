@@ -138,6 +138,24 @@ TEST(LockGate, ACancelledUnlockKeepsTheLockWithTheCancelMessageAndTheButtonUsabl
     EXPECT_FALSE(g.gate->unlocking());
 }
 
+TEST(LockGate, EnterOnTheFocusedUnlockButtonUnlocks)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        Gate g(true);
+        QPushButton* button = g.gate->lockScreen()->unlockButton();
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+        ASSERT_TRUE(button->hasFocus());
+
+        QTest::keyClick(button, key);
+        settle();
+
+        EXPECT_EQ(g.verification->reasons().size(), 1) << key;
+        EXPECT_EQ(g.gate->locked(), std::optional<bool>(false)) << key;
+        EXPECT_FALSE(g.gate->covered()) << key;
+    }
+}
+
 TEST(LockGate, AFailingVerifierGivesTheUnavailableMessageAndLeavesLockedAsItWas)
 {
     Gate g(true);
