@@ -9,6 +9,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/form_dialog.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/write_failure.h"
 #include "ui/root/scope.h"
 
 #include <QLoggingCategory>
@@ -26,55 +27,62 @@ Workspace* workspaceOf(const QWidget* context)
     return scope ? scope->workspace() : nullptr;
 }
 
-// A write that fails stays in memory and on screen; the next persist writes it again.
-void logWriteFailure(QCoro::Task<> write)
-{
-    std::move(write).then([] {},
-                          [](const std::exception& error) {
-                              qCWarning(lcSnippets)
-                                  << "Saving the workspace failed:" << error.what();
-                          });
-}
-
 } // namespace
 
 QCoro::Task<> editSnippet(QWidget* context, std::optional<Snippet> snippet)
 {
     QPointer<QWidget> position(context);
-    const QList<FieldSpec> specs{
-        FieldSpec{.label = SnippetTexts::nameLabel, .value = snippet ? snippet->name : QString()},
-        FieldSpec{.label = SnippetTexts::commandLabel,
-                  .value = snippet ? snippet->command : QString(),
-                  .hint = SnippetTexts::commandHint},
-    };
-    QCoro::Task<std::optional<Answers>> asking =
-        fields(context, snippet ? SnippetTexts::editSnippet : SnippetTexts::newSnippet, specs,
-               FormOptions{.note = SnippetTexts::editorNote});
-    const std::optional<Answers> answers = co_await std::move(asking);
-    if (!answers || !position)
-        co_return;
+    QString name = snippet ? snippet->name : QString();
+    QString command = snippet ? snippet->command : QString();
+    std::optional<QString> refusal;
+    for (;;) {
+        const QList<FieldSpec> specs{
+            FieldSpec{.label = SnippetTexts::nameLabel, .value = name},
+            FieldSpec{.label = SnippetTexts::commandLabel,
+                      .value = command,
+                      .hint = SnippetTexts::commandHint},
+        };
+        QCoro::Task<std::optional<Answers>> asking =
+            fields(position, snippet ? SnippetTexts::editSnippet : SnippetTexts::newSnippet, specs,
+                   FormOptions{.note = SnippetTexts::editorNote, .alert = refusal});
+        const std::optional<Answers> answers = co_await std::move(asking);
+        if (!answers || !position)
+            co_return;
+        // When the snippet is refused below, the dialog comes back with what was typed and
+        // says why: a long command is not lost to a pasted tab or line break, or a failed write.
+        name = answers->values.value(0);
+        command = answers->values.value(1);
 
-    const Snippet record{
-        .id = snippet ? snippet->id : newId(),
-        .name = ecma::trimmed(answers->values.value(0)).toString(),
-        .command = answers->values.value(1),
-    };
-    QHash<QString, QString> preview;
-    for (const QString& name : record.parameters())
-        preview.insert(name, SnippetTexts::previewValue);
-    try {
-        record.render(preview);
-    } catch (const SnippetFormatError& error) {
-        message(position, error.message());
-        co_return;
+        const Snippet record{
+            .id = snippet ? snippet->id : newId(),
+            .name = ecma::trimmed(name).toString(),
+            .command = command,
+        };
+        QHash<QString, QString> preview;
+        for (const QString& parameter : record.parameters())
+            preview.insert(parameter, SnippetTexts::previewValue);
+        try {
+            record.render(preview);
+        } catch (const SnippetFormatError& error) {
+            refusal = error.message();
+            continue;
+        }
+
+        Workspace* workspace = workspaceOf(position);
+        if (!workspace)
+            co_return;
+        workspace->snippets().removeIf([&](const Snippet& saved) { return saved.id == record.id; });
+        workspace->snippets().append(record);
+        try {
+            co_await workspace->persist();
+            co_return;
+        } catch (const std::exception& error) {
+            qCWarning(lcSnippets) << "Saving the snippet failed:" << error.what();
+            if (!position)
+                co_return;
+            refusal = writeFailureText(error);
+        }
     }
-
-    Workspace* workspace = workspaceOf(position);
-    if (!workspace)
-        co_return;
-    workspace->snippets().removeIf([&](const Snippet& saved) { return saved.id == record.id; });
-    workspace->snippets().append(record);
-    logWriteFailure(workspace->persist());
 }
 
 QCoro::Task<> deleteSnippet(QWidget* context, Snippet snippet)
@@ -89,7 +97,7 @@ QCoro::Task<> deleteSnippet(QWidget* context, Snippet snippet)
     if (!workspace)
         co_return;
     workspace->snippets().removeIf([&](const Snippet& saved) { return saved.id == snippet.id; });
-    logWriteFailure(workspace->persist());
+    co_await reportWriteFailure(position, workspace->persist());
 }
 
 QCoro::Task<bool> insertSnippet(QWidget* context, Snippet snippet, SessionTab* session)

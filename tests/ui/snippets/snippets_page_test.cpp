@@ -193,10 +193,49 @@ TEST(SnippetsPage, ACommandThatDoesNotRenderIsRefusedAndNothingIsSaved)
         settle();
 
         EXPECT_TRUE(f.workspace->snippets().isEmpty()) << command.toStdString();
-        EXPECT_EQ(f.shownMessage(), QStringLiteral("A snippet must be one editable command line."))
+        // The editor comes back with what was typed and the reason, so nothing typed is lost.
+        auto* again = f.dialog<FormDialog>();
+        ASSERT_NE(again, nullptr) << command.toStdString();
+        EXPECT_EQ(again->title(), QStringLiteral("New snippet"));
+        ASSERT_NE(again->alertLabel(), nullptr);
+        EXPECT_EQ(again->alertLabel()->text(),
+                  QStringLiteral("A snippet must be one editable command line."))
             << command.toStdString();
+        EXPECT_EQ(again->fieldWidgets()[0]->text(), QStringLiteral("Bad"));
+        EXPECT_EQ(again->fieldWidgets()[1]->text(), command);
+
+        again->cancelButton()->click();
+        settle();
+
+        EXPECT_EQ(f.dialog<FormDialog>(), nullptr);
+        EXPECT_TRUE(f.workspace->snippets().isEmpty()) << command.toStdString();
         EXPECT_NE(f.list()->emptyRow(), nullptr);
     }
+}
+
+TEST(SnippetsPage, ARefusedCommandCanBeCorrectedInTheReopenedEditor)
+{
+    SnippetsTab f({snippet(QStringLiteral("1"), QStringLiteral("Logs"),
+                           QStringLiteral("journalctl -fu {{service}}"))});
+    f.row(QStringLiteral("Logs"))->editAction()->trigger();
+    settle();
+    auto* dialog = f.dialog<FormDialog>();
+    ASSERT_NE(dialog, nullptr);
+    fill(dialog, {QStringLiteral("Logs"), QStringLiteral("journalctl\t-fu {{service}}\n")});
+    dialog->actionButton()->click();
+    settle();
+    auto* again = f.dialog<FormDialog>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->title(), QStringLiteral("Edit snippet"));
+
+    fill(again, {QStringLiteral("Logs"), QStringLiteral("journalctl -u {{service}}")});
+    again->actionButton()->click();
+    settle();
+
+    EXPECT_EQ(f.dialog<FormDialog>(), nullptr);
+    ASSERT_EQ(f.workspace->snippets().size(), 1);
+    EXPECT_EQ(f.workspace->snippets().front().id, QStringLiteral("1"));
+    EXPECT_EQ(f.workspace->snippets().front().command, QStringLiteral("journalctl -u {{service}}"));
 }
 
 TEST(SnippetsPage, EditingKeepsTheIdAndMovesTheSnippetToTheEnd)
@@ -274,6 +313,60 @@ TEST(SnippetsPage, DeleteAsksFirstAndRemovesOnlyWhenConfirmed)
     question->actionButton()->click();
     settle();
 
+    EXPECT_EQ(f.savedNames(), QStringList{QStringLiteral("Disk usage")});
+    EXPECT_TRUE(
+        waitUntil([&] { return f.rowNames() == QStringList{QStringLiteral("Disk usage")}; }));
+}
+
+TEST(SnippetsPage, AStoreThatRefusesTheWriteIsReportedAndTheEditorKeepsTheSnippet)
+{
+    SnippetsTab f(
+        {snippet(QStringLiteral("1"), QStringLiteral("Disk usage"), QStringLiteral("df -h"))});
+    f.preferences->refuseWrites(true);
+
+    f.home->newSnippetButton()->click();
+    settle();
+    auto* dialog = f.dialog<FormDialog>();
+    ASSERT_NE(dialog, nullptr);
+    fill(dialog, {QStringLiteral("Tail a file"), QStringLiteral("tail -f {{file}}")});
+    dialog->actionButton()->click();
+    // The editor comes back once the store has answered.
+    ASSERT_TRUE(waitUntil([&] {
+        FormDialog* again = f.dialog<FormDialog>();
+        return again && again->alertLabel();
+    }));
+
+    auto* again = f.dialog<FormDialog>();
+    ASSERT_NE(again->alertLabel(), nullptr);
+    EXPECT_EQ(again->alertLabel()->text(), QStringLiteral("Preferences failed to save"));
+    EXPECT_EQ(again->fieldWidgets()[0]->text(), QStringLiteral("Tail a file"));
+    EXPECT_EQ(again->fieldWidgets()[1]->text(), QStringLiteral("tail -f {{file}}"));
+    EXPECT_EQ(f.savedNames(), QStringList{QStringLiteral("Disk usage")});
+
+    f.preferences->refuseWrites(false);
+    again->actionButton()->click();
+
+    EXPECT_TRUE(waitUntil([&] {
+        return f.savedNames() ==
+               QStringList{QStringLiteral("Disk usage"), QStringLiteral("Tail a file")};
+    }));
+    EXPECT_EQ(f.dialog<FormDialog>(), nullptr);
+}
+
+TEST(SnippetsPage, AStoreThatRefusesADeletionIsReportedAndTheSnippetStays)
+{
+    SnippetsTab f(
+        {snippet(QStringLiteral("1"), QStringLiteral("Disk usage"), QStringLiteral("df -h"))});
+    f.preferences->refuseWrites(true);
+
+    f.row(QStringLiteral("Disk usage"))->deleteAction()->trigger();
+    settle();
+    auto* question = f.dialog<ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    question->actionButton()->click();
+
+    EXPECT_TRUE(waitUntil(
+        [&] { return f.shownMessage() == QStringLiteral("Preferences failed to save"); }));
     EXPECT_EQ(f.savedNames(), QStringList{QStringLiteral("Disk usage")});
     EXPECT_TRUE(
         waitUntil([&] { return f.rowNames() == QStringList{QStringLiteral("Disk usage")}; }));
