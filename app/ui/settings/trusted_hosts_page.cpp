@@ -4,6 +4,7 @@
 #include "ui/appearance/app_theme.h"
 #include "ui/common/app_icons.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/panel.h"
 #include "ui/settings/spinner.h"
 
@@ -203,6 +204,9 @@ QCoro::Task<> TrustedHostsPage::forget(mirun::TrustedHost entry)
         co_await forgetting;
     } catch (const std::exception& error) {
         qCWarning(lcTrustedHosts) << "Forgetting a fingerprint failed:" << error.what();
+        // The row would simply stay, as if the click had been missed.
+        if (self)
+            message(self, forgetFailedMessage);
     }
     if (self)
         self->read();

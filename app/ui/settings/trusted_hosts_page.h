@@ -24,6 +24,8 @@ public:
     static inline const QString emptyText =
         QStringLiteral("Accepted server fingerprints will appear here.");
     static inline const QString forgetText = QStringLiteral("Forget fingerprint");
+    static inline const QString forgetFailedMessage =
+        QStringLiteral("Could not forget the fingerprint.");
 
     enum class State { reading, failed, shown };
 

@@ -162,6 +162,26 @@ TEST_F(TrustedHostsTest, ForgettingAsksThenRemovesTheEntry)
               QStringLiteral("{\"[\\\"db.example\\\",22]\":\"%1\"}").arg(fingerprintB));
 }
 
+TEST_F(TrustedHostsTest, AForgetTheStoreRefusesSaysSoAndKeepsTheRow)
+{
+    storeEntries(QStringLiteral("{\"[\\\"web.example\\\",22]\":\"%1\"}").arg(fingerprintA));
+    TrustedHostsPage* page = open();
+    ASSERT_TRUE(waitForState(page, TrustedHostsPage::State::shown));
+    QTest::mouseClick(
+        page->rows().front()->findChild<QToolButton*>(QStringLiteral("forgetFingerprint")),
+        Qt::LeftButton);
+    ui::ConfirmDialog* question = waitForDialog<ui::ConfirmDialog>();
+    ASSERT_NE(question, nullptr);
+    secure->hooks().failNext(StoreOperation::write, QStringLiteral("keyring locked"));
+    secure->hooks().failNext(StoreOperation::remove, QStringLiteral("keyring locked"));
+
+    QTest::mouseClick(question->actionButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(waitForMessage(QStringLiteral("Could not forget the fingerprint.")));
+    ASSERT_TRUE(waitForState(page, TrustedHostsPage::State::shown));
+    EXPECT_EQ(fingerprints(page), QStringList{fingerprintA});
+}
+
 TEST_F(TrustedHostsTest, ForgettingKeepsAnEntryWhoseFingerprintChangedMeanwhile)
 {
     storeEntries(QStringLiteral("{\"[\\\"web.example\\\",22]\":\"%1\"}").arg(fingerprintA));
