@@ -209,7 +209,8 @@ QCoro::Task<QByteArray> SftpClient::read(SftpHandle handle)
 
 QCoro::Task<> SftpClient::write(SftpHandle handle, quint64 offset, QByteArray bytes)
 {
-    if (bytes.size() < kSpreadBytes || !m_written.contains(handle.bytes))
+    if (bytes.size() < kSpreadBytes || m_info.roundTrip < m_spreadRoundTrip ||
+        !m_written.contains(handle.bytes))
         return writeHere(std::move(handle), offset, std::move(bytes));
     return spreadWrite(std::move(handle), offset, std::move(bytes));
 }

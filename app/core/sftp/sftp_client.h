@@ -12,9 +12,11 @@
 // Transfers (downloadFile, uploadFile, remoteStat in core/files) take the client.
 //
 // One SSH channel carries at most the server's channel window per round trip (OpenSSH's sshd
-// offers 2 MiB), which caps an upload on a long link. So a large write to a file this client
-// opened for writing is spread over a few more SFTP sessions ("lanes") of the same connection,
-// each with the file open for writing, and completes once every lane's part was acknowledged.
+// offers 2 MiB), which caps an upload on a long link. So on a link whose round trip is that long
+// (kSpreadRoundTrip), a large write to a file this client opened for writing is spread over a
+// few more SFTP sessions ("lanes") of the same connection, each with the file open for writing,
+// and completes once every lane's part was acknowledged. On a short round trip one channel
+// already carries more than a server takes in, and more sessions would only cost it work.
 
 #include "core/sftp/protocol/sftp_types.h"
 
@@ -23,6 +25,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +54,9 @@ public:
     // Lets large writes spread over more sessions of the connection (open() does this; null
     // keeps every write on this session).
     void spreadWritesOver(SshConnection* connection);
+    // Large writes spread only when the greeting's round trip was at least this long
+    // (kSpreadRoundTrip unless changed).
+    void spreadWritesFrom(std::chrono::microseconds roundTrip) { m_spreadRoundTrip = roundTrip; }
 
     // What the server announced: its extensions ("posix-rename@openssh.com" -> "1").
     const SftpServerInfo& serverInfo() const { return m_info; }
@@ -93,6 +99,9 @@ public:
     static constexpr int kWriteLanes = 3;
     // Writes smaller than this go over this client's own session only.
     static constexpr qsizetype kSpreadBytes = 1024 * 1024;
+    // The round trip from which a channel's window caps a write below what a server takes in:
+    // 2 MiB per 5 ms is about 400 MB/s.
+    static constexpr std::chrono::milliseconds kSpreadRoundTrip{5};
 
 signals:
     // The session ended: closed here or lost. Emitted once.
@@ -134,6 +143,7 @@ private:
     std::vector<PendingReply> m_pending;
     // Where lanes come from; none for a client that is itself a lane, or not on a connection.
     QPointer<SshConnection> m_connection;
+    std::chrono::microseconds m_spreadRoundTrip = kSpreadRoundTrip;
     std::map<QByteArray, WrittenFile> m_written;
 };
 

@@ -9,9 +9,15 @@ namespace mirun {
 
 namespace {
 
-// Also the receive window the channel asks for: enough for the engine's read window in flight
+// Also the receive window the channel keeps open: enough for the engine's read window in flight
 // on a long link.
 constexpr qsizetype kReadBuffer = 4 * 1024 * 1024;
+// The library tops the receive window up to a read's size whenever the read asks for more than
+// the window and the buffered bytes hold: asking for the whole buffer on every read sent the
+// server a window adjustment for every packet it sent (a packet to encrypt, send and handle on
+// both sides per 32 KiB). Reads ask for that much only once this many bytes were taken since
+// the last top-up, and for no more than the window still covers in between.
+constexpr qsizetype kTopUpAfter = kReadBuffer / 4;
 constexpr qsizetype kWriteSlice = 256 * 1024;
 // One step hands the engine at most this much, so other channels get their turn.
 constexpr qint64 kStepBytes = 16 * 1024 * 1024;
@@ -96,12 +102,17 @@ bool SftpIoChannel::step()
     qint64 handed = 0;
     while (handed < kStepBytes) {
         // Asking for a whole buffer also grows the receive window to its size.
-        const int read = ssh_channel_read_timeout(channel, m_readBuffer.data(),
-                                                  uint32_t(m_readBuffer.size()), 0, 0);
+        const bool topUp = m_takenSinceTopUp >= kTopUpAfter;
+        const qsizetype ask = topUp ? m_readBuffer.size() : m_readBuffer.size() - kTopUpAfter;
+        const int read =
+            ssh_channel_read_timeout(channel, m_readBuffer.data(), uint32_t(ask), 0, 0);
         if (read == SSH_ERROR)
             return end();
+        if (topUp)
+            m_takenSinceTopUp = 0;
         if (read <= 0)
             break;
+        m_takenSinceTopUp += read;
         m_engine.receive(QByteArrayView(m_readBuffer.constData(), read));
         handed += read;
         if (!flush())

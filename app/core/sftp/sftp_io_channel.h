@@ -44,6 +44,8 @@ private:
     QByteArray m_outgoing;
     qsizetype m_sent = 0;
     QByteArray m_readBuffer;
+    // Bytes read since the receive window was last topped up to the buffer's size.
+    qint64 m_takenSinceTopUp = 0;
     // Declared last: it fails its replies (and may call send()) while the rest still exists.
     SftpEngine m_engine{*this};
 };

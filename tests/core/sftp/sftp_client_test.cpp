@@ -166,6 +166,8 @@ TEST_P(SftpClientTest, OpensWithExplicitFlagsReadsWritesAndCloses)
 TEST_P(SftpClientTest, LargeWritesLandWholeAtTheirOffsetsAndTheFileClosesForEveryone)
 {
     // Large writes may be spread over several sessions of the connection; what lands is the same.
+    // They spread on long links only, so here at any round trip.
+    client().spreadWritesFrom(std::chrono::microseconds(0));
     const QString path = site->path(QStringLiteral("large"));
     QByteArray first(int(5 * 1024 * 1024 + 3), Qt::Uninitialized);
     QByteArray second(int(3 * 1024 * 1024), Qt::Uninitialized);
@@ -194,6 +196,7 @@ TEST_P(SftpClientTest, LargeWritesUnderWayTogetherLandWhole)
 {
     // An upload sends the next chunk while the one before is still being acknowledged; the
     // second write may start while the first still opens the extra sessions.
+    client().spreadWritesFrom(std::chrono::microseconds(0));
     const QString path = site->path(QStringLiteral("together"));
     QList<QByteArray> chunks;
     for (int c = 0; c < 3; ++c) {

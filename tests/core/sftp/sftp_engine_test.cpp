@@ -6,6 +6,7 @@
 #include "support/qt_printers.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,91 @@ TEST(SftpEngine, StartSendsVersionThreeAndKeepsTheExtensionTable)
     EXPECT_EQ(info.version, 3u);
     EXPECT_EQ(info.extensions.value(QStringLiteral("statvfs@openssh.com")), QByteArray("2"));
     EXPECT_TRUE(info.hasPosixRename());
+}
+
+TEST(SftpEngine, RequestSizesFollowTheServersLimitsUpToOpenSshsLargest)
+{
+    struct Case {
+        std::optional<quint64> limit;
+        quint32 expected;
+    };
+    // Without limits the 32 KiB every server must take; OpenSSH's own limit (255 KiB) is used
+    // whole, a larger one is cut to it, a smaller one is kept, and one below 32 KiB is ignored.
+    for (const Case& each :
+         {Case{std::nullopt, 32 * 1024}, Case{255 * 1024, 255 * 1024},
+          Case{1024 * 1024, 255 * 1024}, Case{64 * 1024, 64 * 1024}, Case{4 * 1024, 32 * 1024}}) {
+        ScriptedTransport transport;
+        SftpEngine engine(transport);
+        CrossThreadReply<SftpServerInfo> reply;
+        engine.start(reply);
+        transport.take();
+        if (each.limit) {
+            engine.receive(version({{"limits@openssh.com", "1"}}));
+            const auto asked = transport.take();
+            ASSERT_EQ(asked.size(), 1);
+            engine.receive(SftpPacketWriter(201)
+                               .u32(asked[0].id)
+                               .u64(256 * 1024)
+                               .u64(*each.limit)
+                               .u64(*each.limit)
+                               .u64(64)
+                               .take());
+        } else {
+            engine.receive(version());
+        }
+        settle(reply);
+
+        EXPECT_EQ(engine.readRequestSize(), each.expected) << each.limit.value_or(0);
+        EXPECT_EQ(engine.writeRequestSize(), each.expected) << each.limit.value_or(0);
+    }
+}
+
+TEST(SftpEngine, GreetingRoundTripLiesWithinTheExchangesItTimed)
+{
+    for (const bool limits : {false, true}) {
+        ScriptedTransport transport;
+        SftpEngine engine(transport);
+        CrossThreadReply<SftpServerInfo> reply;
+        QElapsedTimer whole;
+        whole.start();
+        engine.start(reply);
+        transport.take();
+        QElapsedTimer lastExchange;
+        lastExchange.start();
+        if (limits) {
+            engine.receive(version({{"limits@openssh.com", "1"}}));
+            const auto asked = transport.take();
+            ASSERT_EQ(asked.size(), 1);
+            engine.receive(status(asked[0].id, SftpStatus::unsupported));
+        } else {
+            engine.receive(version());
+        }
+        const std::chrono::nanoseconds lastBound(lastExchange.nsecsElapsed());
+        const std::chrono::nanoseconds wholeBound(whole.nsecsElapsed());
+        const SftpServerInfo info = settle(reply);
+
+        // The shorter exchange counts: with limits, the limits request's own round trip.
+        EXPECT_GE(info.roundTrip.count(), 0);
+        EXPECT_LE(info.roundTrip, wholeBound);
+        if (limits) {
+            EXPECT_LE(info.roundTrip, lastBound);
+        }
+    }
+}
+
+TEST(SftpEngine, WriteWindowCoversTheRoundTripWithinItsBounds)
+{
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    const std::pair<microseconds, qint64> cases[] = {
+        {microseconds(0), SftpEngine::kShortWriteWindow},
+        {microseconds(200), SftpEngine::kShortWriteWindow},
+        {milliseconds(5), 2'000'000},
+        {milliseconds(20), SftpEngine::kWriteWindow},
+        {milliseconds(300), SftpEngine::kWriteWindow},
+    };
+    for (const auto& [roundTrip, window] : cases)
+        EXPECT_EQ(SftpEngine::writeWindowFor(roundTrip), window) << roundTrip.count();
 }
 
 TEST(SftpEngine, PosixRenameCountsOnlyWithVersionOne)
@@ -311,7 +397,7 @@ TEST(SftpEngine, WriteGoesOutAsPipelinedRequestsAndCompletesWhenAllAreAcknowledg
         reader.u64();
         inFlight += reader.string().size();
     }
-    EXPECT_LE(inFlight, SftpEngine::kWriteWindow);
+    EXPECT_LE(inFlight, session.engine.writeWindow());
     EXPECT_GT(first.size(), 1);
     QByteArray received(bytes.size(), '\0');
     QList<ScriptedTransport::Request> pending = first;

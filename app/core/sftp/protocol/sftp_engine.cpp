@@ -38,9 +38,12 @@ const QString kPosixRename = QStringLiteral("posix-rename@openssh.com");
 const QString kLimits = QStringLiteral("limits@openssh.com");
 
 // What we ask for per request when the server states no limits of its own. Every server must
-// take 32 KiB; OpenSSH allows up to 255 KiB and says so through limits@openssh.com.
+// take 32 KiB; OpenSSH allows up to 255 KiB and says so through limits@openssh.com. Larger
+// requests cost the server fewer packets, reads and writes per byte (OpenSSH's own client uses
+// the server's limit too); the largest one still fits the framer's packet limit.
 constexpr quint32 kDefaultRequest = 32 * 1024;
-constexpr quint32 kPreferredRequest = 64 * 1024;
+constexpr quint32 kPreferredRequest = 255 * 1024;
+static_assert(kPreferredRequest + 1024 <= SftpPacketFramer::kMaxPacket);
 // The draft limits handles to 256 bytes.
 constexpr qsizetype kMaxHandle = 256;
 
@@ -64,6 +67,12 @@ std::exception_ptr statusFailure(const SftpPacketReader::Status& status)
 {
     return std::make_exception_ptr(SftpFailure(
         status.code, status.message.isEmpty() ? defaultText(status.code) : status.message));
+}
+
+std::chrono::microseconds sinceThen(std::chrono::steady_clock::time_point then)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 then);
 }
 
 // A reply of the wrong kind counts as malformed.
@@ -130,6 +139,7 @@ void SftpEngine::start(CrossThreadReply<SftpServerInfo> reply)
         return;
     }
     m_startReply = reply;
+    m_greetingSent = std::chrono::steady_clock::now();
     m_transport.send(SftpPacketWriter(Type::init, 4).u32(3).take());
 }
 
@@ -175,6 +185,7 @@ void SftpEngine::handlePacket(QByteArrayView packet)
             if (!m_startReply)
                 return;
             m_info = reader.version();
+            m_info.roundTrip = sinceThen(m_greetingSent);
             if (m_info.version < 3)
                 throw SftpFailure(SftpStatus::unsupported,
                                   QStringLiteral("The server speaks an older SFTP version"));
@@ -210,7 +221,10 @@ void SftpEngine::handlePacket(QByteArrayView packet)
 
 void SftpEngine::askLimits()
 {
-    auto done = [this] {
+    const auto sent = std::chrono::steady_clock::now();
+    auto done = [this, sent] {
+        // The version's round trip may include the server starting up; this one is the link's.
+        m_info.roundTrip = std::min(m_info.roundTrip, sinceThen(sent));
         if (m_startReply) {
             m_startReply->resolve(m_info);
             m_startReply.reset();
@@ -600,6 +614,13 @@ void SftpEngine::write(SftpHandle handle, quint64 offset, QByteArray bytes,
     pumpWrites();
 }
 
+qint64 SftpEngine::writeWindowFor(std::chrono::microseconds roundTrip)
+{
+    constexpr qint64 bytesPerMicrosecond = 400;
+    return std::clamp<qint64>(roundTrip.count() * bytesPerMicrosecond, kShortWriteWindow,
+                              kWriteWindow);
+}
+
 void SftpEngine::pump()
 {
     pumpWrites();
@@ -610,7 +631,7 @@ void SftpEngine::pumpWrites()
     for (std::size_t i = 0; i < m_writes.size() && !m_failure; ++i) {
         const std::shared_ptr<WriteJob> job = m_writes[i];
         while (!job->failure && job->sent < job->end) {
-            if (m_unacknowledged >= kWriteWindow || m_transport.queuedBytes() >= kMaxQueued)
+            if (m_unacknowledged >= writeWindow() || m_transport.queuedBytes() >= kMaxQueued)
                 return;
             const qsizetype length = std::min<qsizetype>(m_writeSize, job->end - job->sent);
             const qsizetype at = job->sent;

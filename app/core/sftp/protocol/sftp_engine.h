@@ -20,6 +20,7 @@
 #include "core/sftp/protocol/sftp_types.h"
 #include "core/ssh/cross_thread_reply.h"
 
+#include <chrono>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -72,8 +73,17 @@ public:
 
     // The most bytes a read stream keeps requested or received but not taken.
     static constexpr qint64 kReadWindow = 4 * 1024 * 1024;
-    // The most bytes of writes sent and not yet acknowledged.
+    // The most bytes of writes sent and not yet acknowledged, on the longest round trips.
     static constexpr qint64 kWriteWindow = 4 * 1024 * 1024;
+    // ... and on short ones.
+    static constexpr qint64 kShortWriteWindow = 1024 * 1024;
+    // The write window for a round trip: what the link carries in it at about 400 MB/s, within
+    // the two bounds above. More in flight than the link needs only waits in the server's
+    // buffers: with OpenSSH's whole 2 MiB channel window in flight on loopback, its sshd spent
+    // over half again as much processor time per byte as with 1 MiB (moving buffered data).
+    static qint64 writeWindowFor(std::chrono::microseconds roundTrip);
+    // The write window of this session, from the greeting's round trip.
+    qint64 writeWindow() const { return writeWindowFor(m_info.roundTrip); }
     // The most bytes queued in the transport before further writes wait.
     static constexpr qint64 kMaxQueued = 1024 * 1024;
     // The most bytes one readNext() hands over.
@@ -112,6 +122,7 @@ private:
     std::unordered_map<quint32, Pending> m_pending;
     quint32 m_nextId = 1;
     std::optional<CrossThreadReply<SftpServerInfo>> m_startReply;
+    std::chrono::steady_clock::time_point m_greetingSent;
     SftpServerInfo m_info;
     std::exception_ptr m_failure;
     quint32 m_readSize = 32 * 1024;

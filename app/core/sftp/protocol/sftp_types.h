@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace mirun {
@@ -64,11 +65,14 @@ struct SftpHandle {
     QByteArray bytes;
 };
 
-// What the server announced when the SFTP session started.
+// What the server announced when the SFTP session started, and how soon it answered.
 struct SftpServerInfo {
     quint32 version = 3;
     // Extension name to its version text ("posix-rename@openssh.com" -> "1").
     QHash<QString, QByteArray> extensions;
+    // The shortest round trip of the greeting's exchanges (version, then limits when the server
+    // offers them), timed on the connection's I/O thread: the link's delay plus the server's.
+    std::chrono::microseconds roundTrip{0};
 
     bool hasPosixRename() const
     {
