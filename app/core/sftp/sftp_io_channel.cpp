@@ -9,9 +9,9 @@ namespace mirun {
 
 namespace {
 
-// Also the receive window the channel keeps open: enough for the engine's read window in flight
-// on a long link.
-constexpr qsizetype kReadBuffer = 4 * 1024 * 1024;
+// Also the receive window the channel keeps open: twice the engine's read window, so that even
+// just before a top-up (below) the window never caps the reads in flight on a long link.
+constexpr qsizetype kReadBuffer = 2 * SftpEngine::kReadWindow;
 // The library tops the receive window up to a read's size whenever the read asks for more than
 // the window and the buffered bytes hold: asking for the whole buffer on every read sent the
 // server a window adjustment for every packet it sent (a packet to encrypt, send and handle on
