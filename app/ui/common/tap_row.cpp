@@ -2,6 +2,7 @@
 
 #include "ui/appearance/app_theme.h"
 #include "ui/common/app_icons.h"
+#include "ui/common/button_keys.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -65,6 +66,10 @@ void TapRow::mouseReleaseEvent(QMouseEvent* event)
 
 void TapRow::keyPressEvent(QKeyEvent* event)
 {
+    // Enter on the row's own menu button reaches here unanswered: it opens the menu, it does
+    // not tap the row (which would connect to a server or insert a snippet).
+    if (pressFocusedButton(this, event))
+        return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
         event->key() == Qt::Key_Space) {
         emit tapped();

@@ -1,16 +1,21 @@
 // Pages answer Enter as dialogs do: it presses the focused button, as Space does. Switches and
-// chips keep toggling with Space only, and a field keeps its own Enter.
+// chips keep toggling with Space only, a field keeps its own Enter, and a row's menu button
+// opens its menu rather than tapping the row it sits in.
 
 #include "support/qt_printers.h"
 #include "ui/common/app_bar_page.h"
 #include "ui/common/navigator.h"
+#include "ui/common/tap_row.h"
 #include "ui/ui_test_window.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -100,6 +105,42 @@ TEST(PageKeys, EnterLeavesSwitchesAndFieldsToThemselves)
 
     EXPECT_EQ(entered.size(), 1);
     EXPECT_EQ(pushed.size(), 0);
+}
+
+TEST(PageKeys, EnterOnARowsMenuButtonOpensTheMenuAndDoesNotTapTheRow)
+{
+    PageWithControls p;
+    auto* row = new TapRow;
+    auto* menu = new QMenu(row);
+    menu->addAction(QStringLiteral("Edit"));
+    QToolButton* menuButton = rowMenuButton(menu, QStringLiteral("serverActions"));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->addStretch(1);
+    rowLayout->addWidget(menuButton);
+    p.page->body()->addWidget(row);
+    settle();
+    int menusShown = 0;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        ++menusShown;
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
+    QSignalSpy tapped(row, &TapRow::tapped);
+    menuButton->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_TRUE(menuButton->hasFocus());
+
+    QTest::keyClick(menuButton, Qt::Key_Return);
+    settle();
+
+    EXPECT_EQ(menusShown, 1);
+    EXPECT_EQ(tapped.size(), 0);
+
+    row->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClick(row, Qt::Key_Return);
+
+    EXPECT_EQ(tapped.size(), 1);
+    EXPECT_EQ(menusShown, 1);
 }
 
 } // namespace
