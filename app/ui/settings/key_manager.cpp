@@ -79,6 +79,7 @@ KeyManager::KeyManager(QWidget* parent)
           appIcon(AppIcon::key, QColor::fromRgba(appTheme().palette.onAccent)), generateTitle))
     , m_import(new QPushButton(
           appIcon(AppIcon::fileOpen, QColor::fromRgba(appTheme().palette.text)), importTitle))
+    , m_buttons(new QHBoxLayout)
     , m_progress(thinProgressBar(4))
     , m_empty(text(emptyText, AppTheme::uiFont(15), appTheme().palette.mutedText))
     , m_list(new QVBoxLayout)
@@ -105,12 +106,11 @@ KeyManager::KeyManager(QWidget* parent)
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(0);
     // The buttons sit side by side and stack when the column is too narrow for both.
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addWidget(m_generate);
-    buttons->addWidget(m_import);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    m_buttons->setSpacing(12);
+    m_buttons->addWidget(m_generate);
+    m_buttons->addWidget(m_import);
+    column->addLayout(m_buttons);
+    column->setAlignment(m_buttons, Qt::AlignLeft);
     column->addSpacing(12);
     column->addWidget(m_progress);
     column->addWidget(new Section(identitiesTitle));
@@ -119,6 +119,23 @@ KeyManager::KeyManager(QWidget* parent)
     m_list->setSpacing(10);
     column->addLayout(m_list);
     column->addStretch(1);
+}
+
+void KeyManager::resizeEvent(QResizeEvent* event)
+{
+    SettingsBody::resizeEvent(event);
+    // Side by side their labels would be cut short; stacked, each takes the whole width.
+    const int sideBySide =
+        m_generate->sizeHint().width() + m_buttons->spacing() + m_import->sizeHint().width();
+    const bool stack = width() < sideBySide;
+    const QBoxLayout::Direction direction =
+        stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (m_buttons->direction() == direction)
+        return;
+    m_buttons->setDirection(direction);
+    m_buttons->setSpacing(stack ? 8 : 12);
+    if (auto* column = qobject_cast<QBoxLayout*>(layout()))
+        column->setAlignment(m_buttons, stack ? Qt::Alignment() : Qt::AlignLeft);
 }
 
 void KeyManager::rebuild()

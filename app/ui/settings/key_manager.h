@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 class QLabel;
+class QBoxLayout;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -56,6 +57,7 @@ public:
 
 protected:
     void rebuild() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<> addKey(bool generate);
@@ -65,6 +67,7 @@ private:
     bool m_busy = false;
     QPushButton* m_generate;
     QPushButton* m_import;
+    QBoxLayout* m_buttons;
     QProgressBar* m_progress;
     QLabel* m_empty;
     QVBoxLayout* m_list;

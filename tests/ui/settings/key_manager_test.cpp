@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -252,6 +253,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFileCase{"NotUtf8", QByteArray("-----BEGIN OPENSSH PRIVATE KEY-----\n\xff\xfe\n")},
         RefusedFileCase{"TooLarge", QByteArray(1048577, 'a')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyManagerTest, TheButtonsStackWhenTheWindowIsTooNarrowForBoth)
+{
+    for (const int width : {1100, 400}) {
+        window->resize(width, 760);
+        settle();
+        QPushButton* generate = manager->generateButton();
+        QPushButton* import = manager->importButton();
+
+        const QRect first(generate->mapTo(window.get(), QPoint()), generate->size());
+        const QRect second(import->mapTo(window.get(), QPoint()), import->size());
+
+        // Neither label is cut, and the two never overlap or leave the page.
+        EXPECT_GE(generate->width(), generate->sizeHint().width()) << width;
+        EXPECT_GE(import->width(), import->sizeHint().width()) << width;
+        EXPECT_FALSE(first.intersects(second)) << width;
+        EXPECT_LE(second.right(), manager->mapTo(window.get(), QPoint(manager->width(), 0)).x())
+            << width;
+        if (width < 500)
+            EXPECT_GT(second.top(), first.bottom()) << width;
+        else
+            EXPECT_EQ(second.top(), first.top()) << width;
+    }
+}
 
 TEST_F(KeyManagerTest, CancellingTheFileDialogOrTheFormStoresNothing)
 {
