@@ -10,6 +10,9 @@ namespace {
 constexpr int sidePadding = 16;
 constexpr QSize trackSize(46, 26);
 constexpr int thumbInset = 4;
+constexpr int singleLineHeight = 56;
+constexpr int withSubtitleHeight = 68;
+constexpr int verticalPadding = 12;
 
 QFont titleFont()
 {
@@ -35,7 +38,13 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* par
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
     setText(title);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (!m_subtitle.isEmpty()) {
+        // Fixed would hold the row at one line of subtitle.
+        policy.setVerticalPolicy(QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+    }
+    setSizePolicy(policy);
 }
 
 QSize SwitchRow::sizeHint() const
@@ -43,12 +52,33 @@ QSize SwitchRow::sizeHint() const
     const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
     const int subtitleWidth = QFontMetrics(subtitleFont()).horizontalAdvance(m_subtitle);
     const int width = sidePadding * 3 + std::max(titleWidth, subtitleWidth) + trackSize.width();
-    return {width, m_subtitle.isEmpty() ? 56 : 68};
+    return {width, m_subtitle.isEmpty() ? singleLineHeight : withSubtitleHeight};
 }
 
 QSize SwitchRow::minimumSizeHint() const
 {
     return {sidePadding * 3 + trackSize.width() + 80, sizeHint().height()};
+}
+
+bool SwitchRow::hasHeightForWidth() const
+{
+    return !m_subtitle.isEmpty();
+}
+
+int SwitchRow::heightForWidth(int width) const
+{
+    if (m_subtitle.isEmpty())
+        return singleLineHeight;
+    const int block = QFontMetrics(titleFont()).height() + 2 + subtitleHeight(width);
+    return std::max(withSubtitleHeight, block + 2 * verticalPadding);
+}
+
+int SwitchRow::subtitleHeight(int width) const
+{
+    const int textWidth = std::max(1, width - sidePadding * 3 - trackSize.width());
+    return QFontMetrics(subtitleFont())
+        .boundingRect(QRect(0, 0, textWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, m_subtitle)
+        .height();
 }
 
 void SwitchRow::paintEvent(QPaintEvent*)
@@ -83,9 +113,8 @@ void SwitchRow::paintEvent(QPaintEvent*)
     const int textRight = int(track.left()) - sidePadding;
     const QRect textBox(sidePadding, 0, textRight - sidePadding, height());
     const QFontMetrics titleMetrics(titleFont());
-    const QFontMetrics subtitleMetrics(subtitleFont());
-    const int block =
-        titleMetrics.height() + (m_subtitle.isEmpty() ? 0 : 2 + subtitleMetrics.height());
+    const int subtitleBox = m_subtitle.isEmpty() ? 0 : subtitleHeight(width());
+    const int block = titleMetrics.height() + (m_subtitle.isEmpty() ? 0 : 2 + subtitleBox);
     int y = (height() - block) / 2;
     painter.setFont(titleFont());
     painter.setPen(QColor::fromRgba(isEnabled() ? theme.palette.text : theme.palette.mutedText));
@@ -97,9 +126,8 @@ void SwitchRow::paintEvent(QPaintEvent*)
     y += titleMetrics.height() + 2;
     painter.setFont(subtitleFont());
     painter.setPen(QColor::fromRgba(theme.palette.mutedText));
-    painter.drawText(QRect(textBox.left(), y, textBox.width(), subtitleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, textBox.width()));
+    painter.drawText(QRect(textBox.left(), y, textBox.width(), subtitleBox),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_subtitle);
 }
 
 } // namespace mirun::ui

@@ -257,6 +257,23 @@ TEST_F(SettingsFixture, PreferredKeyDropDownStaysWithinAThirdOfTheWindowAndCutsL
     }
 }
 
+TEST_F(SettingsFixture, TheLockSubtitleWrapsInANarrowWindowRatherThanBeingCut)
+{
+    ui::SwitchRow* row = settings->lockSwitch();
+    window->resize(1100, 760);
+    settle();
+    const int wideHeight = row->height();
+
+    window->resize(300, 760);
+    settle();
+
+    // Too narrow for the subtitle on one line: the row grows to hold every line of it.
+    EXPECT_EQ(wideHeight, row->sizeHint().height());
+    EXPECT_GT(row->height(), wideHeight);
+    EXPECT_GE(row->height(), row->heightForWidth(row->width()));
+    EXPECT_EQ(row->heightForWidth(1000), wideHeight);
+}
+
 struct LockCase {
     const char* name;
     bool startOn;
