@@ -35,6 +35,9 @@ struct Conversation {
     PamUserVerification::Asker ask;
     QString reason;
     std::atomic<bool> cancelled = false;
+    // Used on the PAM thread only.
+    int answers = 0;
+    QString alert;
 };
 
 struct Outcome {
@@ -98,12 +101,14 @@ int converse(int count, const pam_message** messages, pam_response** responses, 
                 if (conversation->cancelled)
                     return fail(PAM_CONV_ERR);
                 const PamPrompt prompt{conversation->reason, QString::fromUtf8(message->msg),
-                                       message->msg_style == PAM_PROMPT_ECHO_ON};
+                                       message->msg_style == PAM_PROMPT_ECHO_ON,
+                                       conversation->alert};
                 const std::optional<QString> answer = ask(*conversation, prompt);
                 if (!answer) {
                     conversation->cancelled = true;
                     return fail(PAM_CONV_ERR);
                 }
+                ++conversation->answers;
                 QByteArray bytes = answer->toUtf8();
                 replies[i].resp = strdup(bytes.constData());
                 bytes.fill('\0');
@@ -157,7 +162,15 @@ Outcome authenticate(const QString& service, const QString& configDir, const QSt
     const int started = startPam(service, user, &conv, configDir, &handle);
     if (started != PAM_SUCCESS)
         return {started, false, false};
-    const int code = pam_authenticate(handle, 0);
+    int code = PAM_AUTH_ERR;
+    for (int attempt = 1; attempt <= PamUserVerification::maxAttempts; ++attempt) {
+        const int answered = conversation->answers;
+        code = pam_authenticate(handle, 0);
+        // Asked again only when the user's own answer was refused, not a refusal without one.
+        if (code != PAM_AUTH_ERR || conversation->cancelled || conversation->answers == answered)
+            break;
+        conversation->alert = PamUserVerification::refusedAlert;
+    }
     pam_end(handle, code);
     return {code, conversation->cancelled.load(), true};
 }
@@ -229,7 +242,7 @@ QCoro::Task<bool> PamUserVerification::verify(QString reason)
 PamUserVerification::Asker PamUserVerification::dialogAsker()
 {
     return [](PamPrompt prompt) {
-        return PasswordPromptDialog::ask(prompt.reason, prompt.message, prompt.echo);
+        return PasswordPromptDialog::ask(prompt.reason, prompt.message, prompt.echo, prompt.alert);
     };
 }
 

@@ -10,9 +10,15 @@
 #include <QVBoxLayout>
 
 namespace mirun {
+namespace {
+
+// The theme's error colour; the platform layer does not see the theme.
+constexpr QRgb alertColour = 0xFFFF9B93;
+
+} // namespace
 
 PasswordPromptDialog::PasswordPromptDialog(const QString& reason, const QString& prompt, bool echo,
-                                           QWidget* parent)
+                                           const QString& alert, QWidget* parent)
     : QDialog(parent)
     , m_input(new QLineEdit(this))
 {
@@ -61,6 +67,15 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& reason, const QString&
     layout->setContentsMargins(24, 24, 24, 18);
     layout->setSpacing(12);
     layout->addWidget(heading);
+    if (!alert.isEmpty()) {
+        m_alert = new QLabel(alert, this);
+        m_alert->setObjectName(QStringLiteral("passwordPromptAlert"));
+        m_alert->setWordWrap(true);
+        QPalette palette = m_alert->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgba(alertColour));
+        m_alert->setPalette(palette);
+        layout->addWidget(m_alert);
+    }
     layout->addSpacing(6);
     layout->addWidget(promptLabel);
     layout->addWidget(m_input);
@@ -69,10 +84,10 @@ PasswordPromptDialog::PasswordPromptDialog(const QString& reason, const QString&
 }
 
 QCoro::Task<std::optional<QString>> PasswordPromptDialog::ask(QString reason, QString prompt,
-                                                              bool echo)
+                                                              bool echo, QString alert)
 {
     QPointer<PasswordPromptDialog> dialog =
-        new PasswordPromptDialog(reason, prompt, echo, QApplication::activeWindow());
+        new PasswordPromptDialog(reason, prompt, echo, alert, QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->open();
     dialog->m_input->setFocus();

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 
 namespace mirun {
@@ -15,16 +16,21 @@ class PasswordPromptDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // `alert`, when not empty, says in the error colour why the dialog asks again.
     PasswordPromptDialog(const QString& reason, const QString& prompt, bool echo,
-                         QWidget* parent = nullptr);
+                         const QString& alert = {}, QWidget* parent = nullptr);
 
     QLineEdit* input() const { return m_input; }
+    // The alert line; null when the dialog asks for the first time.
+    QLabel* alertLabel() const { return m_alert; }
 
     // Shows the dialog and gives the typed text, or none when cancelled or closed.
-    static QCoro::Task<std::optional<QString>> ask(QString reason, QString prompt, bool echo);
+    static QCoro::Task<std::optional<QString>> ask(QString reason, QString prompt, bool echo,
+                                                   QString alert = {});
 
 private:
     QLineEdit* m_input;
+    QLabel* m_alert = nullptr;
 };
 
 } // namespace mirun

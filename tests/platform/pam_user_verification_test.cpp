@@ -77,11 +77,34 @@ TEST_F(PamFixture, TheRightPasswordVerifies)
     EXPECT_FALSE(m_prompts.front().message.isEmpty());
 }
 
-TEST_F(PamFixture, AWrongPasswordIsARefusal)
+TEST_F(PamFixture, AWrongPasswordIsAskedForAgainAndARefusalOnlyAfterTheLastAttempt)
 {
     PamUserVerification pam = verifier(QStringLiteral("battery staple"));
 
     EXPECT_FALSE(await(pam.verify(QStringLiteral("Unlock"))));
+
+    ASSERT_EQ(m_prompts.size(), PamUserVerification::maxAttempts);
+    EXPECT_TRUE(m_prompts[0].alert.isEmpty());
+    for (qsizetype i = 1; i < m_prompts.size(); ++i)
+        EXPECT_EQ(m_prompts[i].alert, QStringLiteral("That password was not accepted. Try again."));
+}
+
+TEST_F(PamFixture, AMistypedPasswordCanBeCorrectedWithinOneVerification)
+{
+    QStringList answers{QStringLiteral("wrong"), rightPassword};
+    QList<PamPrompt> prompts;
+    PamUserVerification pam(
+        [&](PamPrompt prompt) -> QCoro::Task<std::optional<QString>> {
+            prompts.append(prompt);
+            co_return answers.takeFirst();
+        },
+        QStringLiteral("mirun-test"), m_dir.path());
+
+    EXPECT_TRUE(await(pam.verify(QStringLiteral("Unlock"))));
+
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[0].alert.isEmpty());
+    EXPECT_FALSE(prompts[1].alert.isEmpty());
 }
 
 TEST_F(PamFixture, CancellingThePromptIsARefusal)
@@ -109,7 +132,8 @@ TEST_F(PamFixture, ThePasswordMethodIsEnrolledForTheCurrentUser)
 
 TEST_F(PamFixture, ASecondVerificationAfterARefusalCanSucceed)
 {
-    QStringList answers{QStringLiteral("wrong"), rightPassword};
+    QStringList answers{QStringLiteral("wrong"), QStringLiteral("wrong again"),
+                        QStringLiteral("still wrong"), rightPassword};
     PamUserVerification pam(
         [&answers](PamPrompt) -> QCoro::Task<std::optional<QString>> {
             co_return answers.takeFirst();

@@ -3,6 +3,7 @@
 #include "support/qt_printers.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -62,6 +63,27 @@ TEST(PasswordPromptDialog, AnEchoPromptShowsItsText)
     EXPECT_EQ(dialog->input()->echoMode(), QLineEdit::Normal);
     dialog->reject();
     EXPECT_EQ(await(std::move(task)), std::nullopt);
+}
+
+TEST(PasswordPromptDialog, AskingAgainSaysWhyAndTheFirstAskingSaysNothing)
+{
+    for (const QString& alert :
+         {QString(), QStringLiteral("That password was not accepted. Try again.")}) {
+        auto task = PasswordPromptDialog::ask(QStringLiteral("Unlock"),
+                                              QStringLiteral("Password: "), false, alert);
+        PasswordPromptDialog* dialog = shownPrompt();
+        ASSERT_NE(dialog, nullptr);
+
+        if (alert.isEmpty()) {
+            EXPECT_EQ(dialog->alertLabel(), nullptr);
+        } else {
+            ASSERT_NE(dialog->alertLabel(), nullptr);
+            EXPECT_EQ(dialog->alertLabel()->text(), alert);
+            EXPECT_TRUE(dialog->alertLabel()->isVisible());
+        }
+        dialog->reject();
+        EXPECT_EQ(await(std::move(task)), std::nullopt);
+    }
 }
 
 } // namespace
