@@ -99,6 +99,8 @@ protected:
     Progress progress;
 
     QString localPath(const QString& name) const { return local.filePath(name); }
+    // Replaces a file with a 200 MB upload and drops the connection a quarter of the way.
+    void uploadLosingTheConnection();
 };
 
 } // namespace
@@ -374,6 +376,19 @@ TEST_P(SftpTransfersTest, LostConnectionMidDownloadLeavesNoPartialLocalFile)
 }
 
 TEST_P(SftpTransfersTest, LostConnectionMidUploadLeavesTheDestinationUntouched)
+{
+    uploadLosingTheConnection();
+}
+
+TEST_P(SftpTransfersTest, LostConnectionMidUploadOverSeveralSessionsLeavesTheDestinationUntouched)
+{
+    // Uploads spread over several sessions of the connection on long links only; here at any
+    // round trip.
+    client().spreadWritesFrom(std::chrono::microseconds(0));
+    uploadLosingTheConnection();
+}
+
+void SftpTransfersTest::uploadLosingTheConnection()
 {
     writeRandomFile(localPath(QStringLiteral("big")), 200 * 1000 * 1000);
     writeText(site->path(QStringLiteral("big")), "old");
