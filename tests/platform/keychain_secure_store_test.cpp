@@ -18,12 +18,12 @@ namespace {
 
 const QString service = QStringLiteral("Mirun tests");
 
-struct Sample {
+struct KeychainSample {
     const char* name;
     QString value;
 };
 
-std::vector<Sample> samples()
+std::vector<KeychainSample> keychainSamples()
 {
     return {
         {"password", QStringLiteral("correct horse battery staple")},
@@ -79,7 +79,7 @@ TEST(KeychainSecureStore, RoundTripsSmallAndLargeValues)
 {
     KeychainSecureStore store(service);
 
-    for (const auto& sample : samples()) {
+    for (const auto& sample : keychainSamples()) {
         SCOPED_TRACE(sample.name);
         const QString key = QStringLiteral("identity.") + QString::fromLatin1(sample.name);
 

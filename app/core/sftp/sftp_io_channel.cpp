@@ -29,7 +29,7 @@ ChannelSpec sftpSpec()
     return spec;
 }
 
-std::exception_ptr ended()
+std::exception_ptr endedFailure()
 {
     return std::make_exception_ptr(SftpFailure::channelEnded());
 }
@@ -46,7 +46,7 @@ SftpIoChannel::SftpIoChannel(SshIoWorker& worker, quint64 id,
 
 SftpIoChannel::~SftpIoChannel()
 {
-    fail(ended());
+    fail(endedFailure());
 }
 
 void SftpIoChannel::send(QByteArray bytes)
@@ -86,7 +86,7 @@ bool SftpIoChannel::step()
     case ChannelOpening::Progress::waiting:
         return true;
     case ChannelOpening::Progress::failed:
-        fail(ended());
+        fail(endedFailure());
         return false;
     case ChannelOpening::Progress::open:
         break;
@@ -129,7 +129,7 @@ bool SftpIoChannel::step()
 
 bool SftpIoChannel::end()
 {
-    fail(ended());
+    fail(endedFailure());
     return false;
 }
 
@@ -145,17 +145,17 @@ bool SftpIoChannel::hasPendingWork() const
 void SftpIoChannel::close()
 {
     m_opening.close();
-    fail(ended());
+    fail(endedFailure());
 }
 
 void SftpIoChannel::fail(std::exception_ptr)
 {
     // Callers see the session's end as one SFTP failure, whatever ended the connection.
     if (m_started) {
-        m_started->fail(ended());
+        m_started->fail(endedFailure());
         m_started.reset();
     }
-    m_engine.fail(ended());
+    m_engine.fail(endedFailure());
     m_opening.release();
 }
 

@@ -24,7 +24,7 @@ constexpr int itemPaddingRight = 7;
 constexpr qreal underlineThickness = 2.5;
 constexpr QRgb underlineColour = 0xFFFC5325;
 
-const QString separator = QStringLiteral(" · ");
+const QString titleSeparator = QStringLiteral(" · ");
 
 QFont itemFont(bool active)
 {
@@ -62,8 +62,8 @@ TabStripItem::TabStripItem(SessionTab* tab, QWidget* parent)
 void TabStripItem::setContent(int number, const QString& name, const QString& authority,
                               bool active)
 {
-    setText(QString::number(number) + separator + name);
-    setToolTip(name + separator + authority);
+    setText(QString::number(number) + titleSeparator + name);
+    setToolTip(name + titleSeparator + authority);
     setAccessibleName(text());
     setChecked(active);
     m_active = active;

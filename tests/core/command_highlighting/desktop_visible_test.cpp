@@ -12,11 +12,11 @@ using mirun::test::rowLetters;
 
 namespace {
 
-struct Shell {
+struct VisibleShell {
     Terminal terminal;
     CommandHighlighting tracker{terminal};
 
-    explicit Shell(int columns = 80, int rows = 24)
+    explicit VisibleShell(int columns = 80, int rows = 24)
         : terminal(columns, rows)
     {}
 
@@ -54,7 +54,7 @@ TEST(DesktopVisible, ColoursTheHostNameOnlyInRecognisedPrompts)
         {"Password: ", "", ""},
     };
     for (const Case& c : cases) {
-        Shell shell;
+        VisibleShell shell;
         shell.output(c.prompt);
 
         shell.type(c.typed);
@@ -65,7 +65,7 @@ TEST(DesktopVisible, ColoursTheHostNameOnlyInRecognisedPrompts)
 
 TEST(DesktopVisible, ColoursAFinishedCommandOnlyInItsVisibleRows)
 {
-    Shell shell(20, 6);
+    VisibleShell shell(20, 6);
     shell.output("$ ");
     shell.type("echo aaaaaaaaaaaaaaa -x \"q\"");
     shell.tracker.beforeInput("\r");
@@ -81,7 +81,7 @@ TEST(DesktopVisible, ColoursAFinishedCommandOnlyInItsVisibleRows)
 
 TEST(DesktopVisible, AHostNameWrappedOverTwoRowsIsColouredOnBoth)
 {
-    Shell shell(10, 5);
+    VisibleShell shell(10, 5);
 
     shell.output("user@myhost:~$ ");
 
@@ -94,7 +94,7 @@ TEST(DesktopVisible, AHostNameWrappedOverTwoRowsIsColouredOnBoth)
 
 TEST(DesktopVisible, AfterMarkersTheHostIsColouredOnlyInFrontOfTrackedCommands)
 {
-    Shell shell;
+    VisibleShell shell;
     shell.tracker.shellMarker(QStringLiteral("133"), {QStringLiteral("A")});
 
     shell.output("user@myhost:~$ ");
@@ -107,7 +107,7 @@ TEST(DesktopVisible, AfterMarkersTheHostIsColouredOnlyInFrontOfTrackedCommands)
 
 TEST(DesktopVisible, CellsTheShellColouredKeepTheirColours)
 {
-    Shell shell;
+    VisibleShell shell;
     shell.output("user@host:~$ ");
     shell.tracker.beforeInput("l");
 
@@ -124,7 +124,7 @@ TEST(DesktopVisible, CellsTheShellColouredKeepTheirColours)
 
 TEST(DesktopVisible, WideAndAstralCharactersTakeTheColourOfTheirPosition)
 {
-    Shell shell;
+    VisibleShell shell;
     shell.output("user@host:~$ ");
 
     shell.type("echo \xe4\xb8\xad \xf0\x9f\x98\x80 -x");

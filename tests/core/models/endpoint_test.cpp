@@ -48,7 +48,7 @@ void PrintTo(const Accepted& c, std::ostream* out)
          << (c.savedProfile ? " (saved)" : "");
 }
 
-class EndpointAccepts : public testing::TestWithParam<Accepted> {};
+class EndpointAccepts : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(EndpointAccepts, GivesUsernameHostAndPort)
 {
@@ -64,7 +64,7 @@ TEST_P(EndpointAccepts, GivesUsernameHostAndPort)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EndpointAccepts,
-    testing::Values(
+    ::testing::Values(
         Accepted{u"root@10.0.0.5", u"", u"", false, u"root", u"10.0.0.5", 22},
         Accepted{u"10.0.0.5:2222", u"deploy", u"", false, u"deploy", u"10.0.0.5", 2222},
         Accepted{u"10.0.0.5:2222", u"deploy", u"2222", false, u"deploy", u"10.0.0.5", 2222},
@@ -125,7 +125,7 @@ void PrintTo(const Rejected& c, std::ostream* out)
          << (c.savedProfile ? " (saved)" : "");
 }
 
-class EndpointRejects : public testing::TestWithParam<Rejected> {};
+class EndpointRejects : public ::testing::TestWithParam<Rejected> {};
 
 TEST_P(EndpointRejects, WithTheMessageOfTheFirstFailingRule)
 {
@@ -157,73 +157,73 @@ constexpr auto portField = EndpointField::port;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EndpointRejects,
-    testing::Values(Rejected{u"", u"u", u"", false, host, address},
-                    Rejected{u" \t ", u"u", u"", false, host, address},
-                    Rejected{u"u@", u"", u"", false, host, address},
-                    Rejected{u"u@host/x", u"", u"", false, host, address},
-                    Rejected{u"u@ho st", u"", u"", false, host, address},
-                    Rejected{u"u@ho\u00a0st", u"", u"", false, host, address},
-                    Rejected{u"u@ho\u2003st", u"", u"", false, host, address},
-                    Rejected{u"u@ho\u0001st", u"", u"", false, host, address},
-                    Rejected{u"u@[]", u"", u"", false, host, address},
-                    Rejected{u"u@[fe80::1]x", u"", u"", false, host, address},
-                    Rejected{u"u@[fe80::1]:22:33", u"", u"", false, host, address},
-                    Rejected{u"u@[fe80::1\u00a0]", u"", u"", false, host, address},
-                    Rejected{u"u@h[x]", u"", u"", false, host, address},
-                    Rejected{u"u@[fe80::1]x", u"", u"", true, host, address},
-                    Rejected{u"u@host\\x", u"", u"", false, host, address},
-                    Rejected{u"u@host?x", u"", u"", false, host, address},
-                    Rejected{u"u@host#x", u"", u"", false, host, address},
-                    Rejected{u"u@host\u007f", u"", u"", false, host, address},
-                    Rejected{u"u@[fe80::1%]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@[fe80::1%et h0]", u"", u"", false, host, address},
-                    Rejected{u"u@[fe80::1%eth/0]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@[10.0.0.5]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@[fe80::1\u0001]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@[fe80::12345]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@[1:2:3:4:5:6:7:8::]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@1:2:3:4:5:6:7", u"", u"", false, ipv6, address},
-                    Rejected{u"u@1::2::3", u"", u"", false, ipv6, address},
-                    Rejected{u"u@[::ffff:1.2.3.256]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@[::ffff:01.2.3.4]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@[1.2.3.4::]", u"", u"", false, ipv6, address},
-                    Rejected{u"u@fe80::g", u"", u"", false, ipv6, address},
-                    Rejected{u"u@300.1.1.1", u"", u"", false, ipv4, address},
-                    Rejected{u"u@1.2.3.0255", u"", u"", false, ipv4, address},
-                    // The host is checked before the user name.
-                    Rejected{u"300.1.1.1", u"", u"", false, ipv4, address},
-                    Rejected{u"10.0.0.5", u"", u"", false, noUser, username},
-                    Rejected{u"10.0.0.5", u" \u00a0 ", u"", false, noUser, username},
-                    Rejected{u"@10.0.0.5", u"", u"", false, noUser, username},
-                    Rejected{u"host", u"", u"", true, noUser, username},
-                    Rejected{u"bob@10.0.0.5", u"alice", u"", false, usersDiffer, username},
-                    Rejected{u"Bob@10.0.0.5", u"bob", u"", false, usersDiffer, username},
-                    // An "@" with nothing before it still states a (different) user name.
-                    Rejected{u"@10.0.0.5", u"bob", u"", false, usersDiffer, username},
-                    Rejected{u"bob@h:0", u"alice", u"", false, usersDiffer, username},
-                    Rejected{u"a b@host", u"", u"", false, plainUser, username},
-                    Rejected{u"a/b@host", u"", u"", false, plainUser, username},
-                    Rejected{u"a:b@host", u"", u"", false, plainUser, username},
-                    Rejected{u"a\u00a0b@host", u"", u"", false, plainUser, username},
-                    Rejected{u"a\u007fb@host", u"", u"", false, plainUser, username},
-                    Rejected{u"host", u"a b", u"", false, plainUser, username},
-                    Rejected{u"a b@host", u"", u"0", true, port, portField},
-                    Rejected{u"u@host:", u"", u"", false, port, portField},
-                    Rejected{u"u@host", u"", u"0", false, port, portField},
-                    Rejected{u"u@host", u"", u"65536", false, port, portField},
-                    Rejected{u"u@host", u"", u"+22", false, port, portField},
-                    Rejected{u"u@host", u"", u"-1", false, port, portField},
-                    Rejected{u"u@host", u"", u"2 2", false, port, portField},
-                    Rejected{u"u@host", u"", u"22a", false, port, portField},
-                    Rejected{u"u@host", u"", u"\u0662\u0662", false, port, portField},
-                    Rejected{u"u@host", u"", u"99999999999999999999999", false, port, portField},
-                    Rejected{u"u@host:0x16", u"", u"", false, port, portField},
-                    Rejected{u"u@host:abc", u"", u"22", false, port, portField},
-                    Rejected{u"u@host:", u"", u"22", false, port, portField},
-                    Rejected{u"u@host:0", u"", u"22", false, port, portField},
-                    Rejected{u"u@host:22", u"", u"x", false, port, portField},
-                    Rejected{u"10.0.0.5:2222", u"deploy", u"2200", false, portsDiffer, portField},
-                    Rejected{u"u@[::1]:22", u"", u"2222", true, portsDiffer, portField}));
+    ::testing::Values(Rejected{u"", u"u", u"", false, host, address},
+                      Rejected{u" \t ", u"u", u"", false, host, address},
+                      Rejected{u"u@", u"", u"", false, host, address},
+                      Rejected{u"u@host/x", u"", u"", false, host, address},
+                      Rejected{u"u@ho st", u"", u"", false, host, address},
+                      Rejected{u"u@ho\u00a0st", u"", u"", false, host, address},
+                      Rejected{u"u@ho\u2003st", u"", u"", false, host, address},
+                      Rejected{u"u@ho\u0001st", u"", u"", false, host, address},
+                      Rejected{u"u@[]", u"", u"", false, host, address},
+                      Rejected{u"u@[fe80::1]x", u"", u"", false, host, address},
+                      Rejected{u"u@[fe80::1]:22:33", u"", u"", false, host, address},
+                      Rejected{u"u@[fe80::1\u00a0]", u"", u"", false, host, address},
+                      Rejected{u"u@h[x]", u"", u"", false, host, address},
+                      Rejected{u"u@[fe80::1]x", u"", u"", true, host, address},
+                      Rejected{u"u@host\\x", u"", u"", false, host, address},
+                      Rejected{u"u@host?x", u"", u"", false, host, address},
+                      Rejected{u"u@host#x", u"", u"", false, host, address},
+                      Rejected{u"u@host\u007f", u"", u"", false, host, address},
+                      Rejected{u"u@[fe80::1%]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@[fe80::1%et h0]", u"", u"", false, host, address},
+                      Rejected{u"u@[fe80::1%eth/0]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@[10.0.0.5]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@[fe80::1\u0001]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@[fe80::12345]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@[1:2:3:4:5:6:7:8::]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@1:2:3:4:5:6:7", u"", u"", false, ipv6, address},
+                      Rejected{u"u@1::2::3", u"", u"", false, ipv6, address},
+                      Rejected{u"u@[::ffff:1.2.3.256]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@[::ffff:01.2.3.4]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@[1.2.3.4::]", u"", u"", false, ipv6, address},
+                      Rejected{u"u@fe80::g", u"", u"", false, ipv6, address},
+                      Rejected{u"u@300.1.1.1", u"", u"", false, ipv4, address},
+                      Rejected{u"u@1.2.3.0255", u"", u"", false, ipv4, address},
+                      // The host is checked before the user name.
+                      Rejected{u"300.1.1.1", u"", u"", false, ipv4, address},
+                      Rejected{u"10.0.0.5", u"", u"", false, noUser, username},
+                      Rejected{u"10.0.0.5", u" \u00a0 ", u"", false, noUser, username},
+                      Rejected{u"@10.0.0.5", u"", u"", false, noUser, username},
+                      Rejected{u"host", u"", u"", true, noUser, username},
+                      Rejected{u"bob@10.0.0.5", u"alice", u"", false, usersDiffer, username},
+                      Rejected{u"Bob@10.0.0.5", u"bob", u"", false, usersDiffer, username},
+                      // An "@" with nothing before it still states a (different) user name.
+                      Rejected{u"@10.0.0.5", u"bob", u"", false, usersDiffer, username},
+                      Rejected{u"bob@h:0", u"alice", u"", false, usersDiffer, username},
+                      Rejected{u"a b@host", u"", u"", false, plainUser, username},
+                      Rejected{u"a/b@host", u"", u"", false, plainUser, username},
+                      Rejected{u"a:b@host", u"", u"", false, plainUser, username},
+                      Rejected{u"a\u00a0b@host", u"", u"", false, plainUser, username},
+                      Rejected{u"a\u007fb@host", u"", u"", false, plainUser, username},
+                      Rejected{u"host", u"a b", u"", false, plainUser, username},
+                      Rejected{u"a b@host", u"", u"0", true, port, portField},
+                      Rejected{u"u@host:", u"", u"", false, port, portField},
+                      Rejected{u"u@host", u"", u"0", false, port, portField},
+                      Rejected{u"u@host", u"", u"65536", false, port, portField},
+                      Rejected{u"u@host", u"", u"+22", false, port, portField},
+                      Rejected{u"u@host", u"", u"-1", false, port, portField},
+                      Rejected{u"u@host", u"", u"2 2", false, port, portField},
+                      Rejected{u"u@host", u"", u"22a", false, port, portField},
+                      Rejected{u"u@host", u"", u"\u0662\u0662", false, port, portField},
+                      Rejected{u"u@host", u"", u"99999999999999999999999", false, port, portField},
+                      Rejected{u"u@host:0x16", u"", u"", false, port, portField},
+                      Rejected{u"u@host:abc", u"", u"22", false, port, portField},
+                      Rejected{u"u@host:", u"", u"22", false, port, portField},
+                      Rejected{u"u@host:0", u"", u"22", false, port, portField},
+                      Rejected{u"u@host:22", u"", u"x", false, port, portField},
+                      Rejected{u"10.0.0.5:2222", u"deploy", u"2200", false, portsDiffer, portField},
+                      Rejected{u"u@[::1]:22", u"", u"2222", true, portsDiffer, portField}));
 
 TEST(Endpoint, DerivedTexts)
 {

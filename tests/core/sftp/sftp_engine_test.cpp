@@ -87,7 +87,7 @@ template <typename T> T settle(const CrossThreadReply<T>& reply)
     return await(awaitFuture(reply.future()), std::chrono::seconds(5));
 }
 
-quint32 statusOf(const std::function<void()>& call)
+quint32 engineStatusOf(const std::function<void()>& call)
 {
     try {
         call();
@@ -275,7 +275,7 @@ TEST(SftpEngine, MalformedRepliesFailOnlyTheirOwnRequest)
         session.engine.receive(reply(sent[0].id));
         session.engine.receive(SftpPacketWriter(105).u32(sent[1].id).u32(0x1).u64(42).take());
 
-        EXPECT_EQ(statusOf([&] { settle(broken); }), SftpStatus::badMessage);
+        EXPECT_EQ(engineStatusOf([&] { settle(broken); }), SftpStatus::badMessage);
         EXPECT_EQ(settle(next).size, std::optional<quint64>(42));
     }
 }
@@ -295,7 +295,7 @@ TEST(SftpEngine, NameCountBeyondThePacketIsRefusedWithoutReservingIt)
     EXPECT_EQ(close[0].type, 4);
     session.engine.receive(status(close[0].id, 0));
 
-    EXPECT_EQ(statusOf([&] { settle(listing); }), SftpStatus::badMessage);
+    EXPECT_EQ(engineStatusOf([&] { settle(listing); }), SftpStatus::badMessage);
 }
 
 TEST(SftpEngine, PacketOverTheSizeLimitEndsTheSessionAndFailsEveryRequest)
@@ -311,11 +311,11 @@ TEST(SftpEngine, PacketOverTheSizeLimitEndsTheSessionAndFailsEveryRequest)
     session.engine.receive(huge);
 
     EXPECT_TRUE(session.engine.failed());
-    EXPECT_EQ(statusOf([&] { settle(first); }), SftpStatus::badMessage);
-    EXPECT_EQ(statusOf([&] { settle(second); }), SftpStatus::badMessage);
+    EXPECT_EQ(engineStatusOf([&] { settle(first); }), SftpStatus::badMessage);
+    EXPECT_EQ(engineStatusOf([&] { settle(second); }), SftpStatus::badMessage);
     CrossThreadReply<void> later;
     session.engine.remove(QStringLiteral("/x"), later);
-    EXPECT_EQ(statusOf([&] { settle(later); }), SftpStatus::badMessage);
+    EXPECT_EQ(engineStatusOf([&] { settle(later); }), SftpStatus::badMessage);
 }
 
 TEST(SftpEngine, ReadsRunAheadWithinTheWindowAndArriveInFileOrder)
@@ -377,7 +377,7 @@ TEST(SftpEngine, ReadFailurePassesOnAndDataLongerThanAskedIsMalformed)
                                    ? data(reads[0].id, QByteArray(int(reads[0].length) + 1, 'x'))
                                    : status(reads[0].id, SftpStatus::permissionDenied, "denied"));
 
-        EXPECT_EQ(statusOf([&] { settle(chunk); }),
+        EXPECT_EQ(engineStatusOf([&] { settle(chunk); }),
                   oversized ? SftpStatus::badMessage : SftpStatus::permissionDenied);
     }
 }
@@ -461,7 +461,7 @@ TEST(SftpEngine, WriteFailsWithTheServersStatus)
     for (qsizetype i = 1; i < requests.size(); ++i)
         session.engine.receive(status(requests[i].id, SftpStatus::ok));
 
-    EXPECT_EQ(statusOf([&] { settle(written); }), SftpStatus::failure);
+    EXPECT_EQ(engineStatusOf([&] { settle(written); }), SftpStatus::failure);
 }
 
 TEST(SftpEngine, WritesWaitWhileTheTransportIsFull)
@@ -488,5 +488,5 @@ TEST(SftpEngine, DestroyingTheEngineFailsWhatIsAwaited)
         SftpEngine engine(transport);
         engine.realPath(QStringLiteral("."), reply);
     }
-    EXPECT_EQ(statusOf([&] { settle(reply); }), SftpStatus::connectionLost);
+    EXPECT_EQ(engineStatusOf([&] { settle(reply); }), SftpStatus::connectionLost);
 }

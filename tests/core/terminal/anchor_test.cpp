@@ -11,7 +11,7 @@ using namespace mirun;
 
 namespace {
 
-void feed(Terminal& terminal, const char* bytes)
+void feedText(Terminal& terminal, const char* bytes)
 {
     terminal.write(QByteArrayView(bytes));
 }
@@ -20,7 +20,7 @@ void feed(Terminal& terminal, const char* bytes)
 void numberedLines(Terminal& terminal, int count, int first = 0)
 {
     for (int i = first; i < first + count; ++i)
-        feed(terminal, QByteArray("\r\nL" + QByteArray::number(i)).constData());
+        feedText(terminal, QByteArray("\r\nL" + QByteArray::number(i)).constData());
 }
 
 QString lineText(const Terminal& terminal, const Anchor& anchor)
@@ -31,7 +31,7 @@ QString lineText(const Terminal& terminal, const Anchor& anchor)
 TEST(Anchor, FollowsItsLineIntoTheScrollback)
 {
     Terminal terminal(20, 5);
-    feed(terminal, "prompt$ ls");
+    feedText(terminal, "prompt$ ls");
     Anchor anchor = terminal.mainBuffer().createAnchor(Row{0}, Column{8});
 
     numberedLines(terminal, 12);
@@ -66,14 +66,14 @@ TEST(Anchor, MovesUpWhenTheScrollbackIsTrimmedAndDetachesAtTheLimit)
 TEST(Anchor, FollowsItsLineThroughAScrollRegionAndDetachesWhenScrolledOut)
 {
     Terminal terminal(10, 5);
-    feed(terminal, "a\r\nb\r\nc\r\nd\r\ne");
+    feedText(terminal, "a\r\nb\r\nc\r\nd\r\ne");
     const Buffer& buffer = terminal.mainBuffer();
     Anchor onC = buffer.createAnchor(buffer.toRow(ScreenRow{2}), Column{0});
     Anchor onB = buffer.createAnchor(buffer.toRow(ScreenRow{1}), Column{0});
     Anchor onE = buffer.createAnchor(buffer.toRow(ScreenRow{4}), Column{0});
 
     // Region rows 2-4; one line feed at its bottom scrolls b out of it.
-    feed(terminal, "\x1b[2;4r\x1b[4;1H\n");
+    feedText(terminal, "\x1b[2;4r\x1b[4;1H\n");
 
     EXPECT_FALSE(onB.attached());
     ASSERT_TRUE(onC.attached());
@@ -85,14 +85,14 @@ TEST(Anchor, FollowsItsLineThroughAScrollRegionAndDetachesWhenScrolledOut)
 TEST(Anchor, FollowsInsertedAndDeletedLines)
 {
     Terminal terminal(10, 4);
-    feed(terminal, "a\r\nb\r\nc\r\nd");
+    feedText(terminal, "a\r\nb\r\nc\r\nd");
     const Buffer& buffer = terminal.mainBuffer();
     Anchor onB = buffer.createAnchor(Row{1}, Column{0});
     Anchor onC = buffer.createAnchor(Row{2}, Column{0});
 
-    feed(terminal, "\x1b[1;1H\x1b[L"); // insert a line above a: b moves down
+    feedText(terminal, "\x1b[1;1H\x1b[L"); // insert a line above a: b moves down
     EXPECT_EQ(onB.row(), Row{2});
-    feed(terminal, "\x1b[3;1H\x1b[M"); // delete b's line
+    feedText(terminal, "\x1b[3;1H\x1b[M"); // delete b's line
 
     EXPECT_FALSE(onB.attached());
     ASSERT_TRUE(onC.attached());
@@ -103,10 +103,10 @@ TEST(Anchor, FollowsInsertedAndDeletedLines)
 TEST(Anchor, StaysOnItsLineWhenTheScreenIsCleared)
 {
     Terminal terminal(10, 3);
-    feed(terminal, "a\r\nb");
+    feedText(terminal, "a\r\nb");
     Anchor anchor = terminal.mainBuffer().createAnchor(Row{1}, Column{0});
 
-    feed(terminal, "\x1b[2J\x1b[H");
+    feedText(terminal, "\x1b[2J\x1b[H");
 
     ASSERT_TRUE(anchor.attached());
     EXPECT_EQ(anchor.row(), Row{1});
@@ -122,7 +122,7 @@ TEST(Anchor, DetachesInTheScrollbackOnEraseSavedLines)
     Anchor onScreen = buffer.createAnchor(buffer.toRow(ScreenRow{1}), Column{0});
     const QString screenText = lineText(terminal, onScreen);
 
-    feed(terminal, "\x1b[3J");
+    feedText(terminal, "\x1b[3J");
 
     EXPECT_EQ(buffer.scrollbackLines(), 0);
     EXPECT_FALSE(inScrollback.attached());
@@ -139,8 +139,8 @@ TEST(Anchor, DetachesOnTheScreenOnFullResetWhileTheScrollbackStays)
     Anchor inScrollback = buffer.createAnchor(Row{1}, Column{0});
     Anchor onScreen = buffer.createAnchor(buffer.toRow(ScreenRow{0}), Column{0});
 
-    feed(terminal, "\x1b"
-                   "c");
+    feedText(terminal, "\x1b"
+                       "c");
 
     EXPECT_FALSE(onScreen.attached());
     ASSERT_TRUE(inScrollback.attached());
@@ -151,7 +151,7 @@ TEST(Anchor, DetachesOnTheScreenOnFullResetWhileTheScrollbackStays)
 TEST(Anchor, FollowsItsLineWhenTheScreenShrinksAndGrows)
 {
     Terminal terminal(10, 4);
-    feed(terminal, "a\r\nb\r\nc");
+    feedText(terminal, "a\r\nb\r\nc");
     Anchor onA = terminal.mainBuffer().createAnchor(Row{0}, Column{0});
 
     terminal.resize(10, 2);

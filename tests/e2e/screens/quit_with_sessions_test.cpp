@@ -38,7 +38,7 @@ using mirun::testing::waitUntil;
 
 namespace {
 
-template <typename Dialog> Dialog* openDialog(ui::Navigator& navigator)
+template <typename Dialog> Dialog* topDialog(ui::Navigator& navigator)
 {
     Dialog* found = nullptr;
     waitUntil([&] {
@@ -51,7 +51,7 @@ template <typename Dialog> Dialog* openDialog(ui::Navigator& navigator)
     return found;
 }
 
-std::unique_ptr<ui::MirunApp> startApp()
+std::unique_ptr<ui::MirunApp> startAppInMemory()
 {
     mirun::testing::applyThemeOnce();
     auto preferences = std::make_shared<mirun::testing::MemoryPreferencesStore>();
@@ -75,22 +75,22 @@ struct Stage {
 
 bool trustDialogOpen(ui::MirunApp& app, SessionTab&, SshdServer&)
 {
-    return openDialog<ui::ConfirmDialog>(app.navigator()) != nullptr;
+    return topDialog<ui::ConfirmDialog>(app.navigator()) != nullptr;
 }
 
 bool passwordDialogOpen(ui::MirunApp& app, SessionTab& tab, SshdServer& server)
 {
     if (!trustDialogOpen(app, tab, server))
         return false;
-    openDialog<ui::ConfirmDialog>(app.navigator())->actionButton()->click();
-    return openDialog<ui::FormDialog>(app.navigator()) != nullptr;
+    topDialog<ui::ConfirmDialog>(app.navigator())->actionButton()->click();
+    return topDialog<ui::FormDialog>(app.navigator()) != nullptr;
 }
 
 bool streaming(ui::MirunApp& app, SessionTab& tab, SshdServer& server)
 {
     if (!passwordDialogOpen(app, tab, server))
         return false;
-    auto* password = openDialog<ui::FormDialog>(app.navigator());
+    auto* password = topDialog<ui::FormDialog>(app.navigator());
     password->fieldWidgets().first()->setText(SshdServer::password(SshdServer::passwordUser()));
     password->actionButton()->click();
     if (!waitUntil([&] {
@@ -122,7 +122,7 @@ TEST(Quit, EndsEverySessionStageWithoutResumingOnWhatIsGone)
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.name);
         SshdServer server;
-        std::unique_ptr<ui::MirunApp> app = startApp();
+        std::unique_ptr<ui::MirunApp> app = startAppInMemory();
         Host host{QStringLiteral("00000000000000f2"),
                   Endpoint(SshdServer::passwordUser(), SshdServer::host(), server.port())};
         host.keyId = QString();

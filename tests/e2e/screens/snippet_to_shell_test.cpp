@@ -53,7 +53,7 @@ using mirun::testing::waitUntil;
 
 namespace {
 
-template <typename Dialog> Dialog* openDialog(ui::Navigator& navigator)
+template <typename Dialog> Dialog* openDialogOfType(ui::Navigator& navigator)
 {
     Dialog* found = nullptr;
     waitUntil([&] {
@@ -105,11 +105,11 @@ SessionTab* openSession(ui::MirunApp& app, const SshdServer& server)
     host.label = QStringLiteral("test box");
     SessionTab* tab = app.book()->add(host);
     app.navigator().push(new ui::TerminalScreen);
-    auto* trust = openDialog<ui::ConfirmDialog>(app.navigator());
+    auto* trust = openDialogOfType<ui::ConfirmDialog>(app.navigator());
     if (!trust)
         return nullptr;
     trust->actionButton()->click();
-    auto* password = openDialog<ui::FormDialog>(app.navigator());
+    auto* password = openDialogOfType<ui::FormDialog>(app.navigator());
     if (!password)
         return nullptr;
     password->fieldWidgets().first()->setText(SshdServer::password(SshdServer::passwordUser()));
@@ -188,7 +188,7 @@ TEST(SnippetToShell, AQuotedNameTypedFromTheInsertPageTouchesThatFileWhenEnterIs
     QTest::mouseClick(row, Qt::LeftButton);
 
     // The value as a person types it; Return in the only field inserts.
-    auto* dialog = openDialog<ui::FormDialog>(navigator);
+    auto* dialog = openDialogOfType<ui::FormDialog>(navigator);
     ASSERT_NE(dialog, nullptr);
     const QString name = QStringLiteral("it's my file.txt");
     QLineEdit* input = dialog->fieldWidgets().first()->input();
@@ -233,7 +233,7 @@ TEST(SnippetToShell, AReconnectWhileTheParameterDialogIsOpenTypesNothing)
     ASSERT_TRUE(waitUntil(
         [&] { return (row = rowNamed(home->snippetList(), QStringLiteral("Greet"))) != nullptr; }));
     QTest::mouseClick(row, Qt::LeftButton);
-    auto* dialog = openDialog<ui::FormDialog>(navigator);
+    auto* dialog = openDialogOfType<ui::FormDialog>(navigator);
     ASSERT_NE(dialog, nullptr);
 
     // The connection drops and comes back while the question is open.

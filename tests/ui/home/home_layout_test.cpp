@@ -23,7 +23,7 @@ TEST(HomeLayout, ThresholdsCountAsReached)
     for (const auto& c : cases) {
         const HomeLayout layout = HomeLayout::classify(c.width, c.height);
 
-        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
         EXPECT_EQ(layout.wide, c.wide);
         EXPECT_EQ(layout.extendedRail, c.extendedRail);
         EXPECT_EQ(layout.twoColumns, c.twoColumns);
@@ -57,7 +57,7 @@ TEST(ActionRowLayout, SharesOneRowOnlyWhenWideEnoughAndTextNotTooLarge)
     for (const auto& c : cases) {
         const ActionRowLayout row = ActionRowLayout::arrange(c.width, c.textScale, c.wide);
 
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.width << " at " << c.textScale << (c.wide ? " wide" : ""));
         EXPECT_EQ(row.stacked, c.expected.stacked);
         EXPECT_EQ(row.quickWidth, c.expected.quickWidth);

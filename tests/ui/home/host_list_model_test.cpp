@@ -25,7 +25,7 @@ QStringList ids(const QList<Host>& hosts)
     return names;
 }
 
-const QList<Host> servers{
+const QList<Host> listedServers{
     savedHost(QStringLiteral("web"), QStringLiteral("Web"), QStringLiteral("deploy@10.0.0.5:2222"),
               QStringLiteral("infra")),
     savedHost(QStringLiteral("db"), QStringLiteral("Database"),
@@ -47,11 +47,11 @@ TEST(HostListModel, QueryIsKeptTrimmedAndLowerCased)
 
 TEST(HostListModel, SearchTextJoinsLabelAddressGroupAndEnvironment)
 {
-    EXPECT_EQ(HostListModel::searchText(servers[0]),
+    EXPECT_EQ(HostListModel::searchText(listedServers[0]),
               QStringLiteral("web deploy@10.0.0.5:2222 infra development"));
-    EXPECT_EQ(HostListModel::searchText(servers[2]),
+    EXPECT_EQ(HostListModel::searchText(listedServers[2]),
               QStringLiteral("bastion.example.org me@bastion.example.org  development"));
-    EXPECT_EQ(HostListModel::searchText(servers[3]),
+    EXPECT_EQ(HostListModel::searchText(listedServers[3]),
               QStringLiteral("laptop me@[fe80::1] infra development"));
 }
 
@@ -76,7 +76,7 @@ TEST(HostListModel, QueriesMatchAnyPartOfTheSearchText)
     for (const auto& c : cases) {
         const QString query = HostListModel::normalizedQuery(QString::fromUtf8(c.typed));
         QStringList matching;
-        for (const Host& server : servers) {
+        for (const Host& server : listedServers) {
             if (HostListModel::matches(server, query))
                 matching.append(server.id);
         }
@@ -86,13 +86,13 @@ TEST(HostListModel, QueriesMatchAnyPartOfTheSearchText)
 
 TEST(HostListModel, AHostWithoutLabelIsShownUnderItsHostName)
 {
-    EXPECT_EQ(HostListModel::displayLabel(servers[2]), QStringLiteral("bastion.example.org"));
-    EXPECT_EQ(HostListModel::displayLabel(servers[0]), QStringLiteral("Web"));
+    EXPECT_EQ(HostListModel::displayLabel(listedServers[2]), QStringLiteral("bastion.example.org"));
+    EXPECT_EQ(HostListModel::displayLabel(listedServers[0]), QStringLiteral("Web"));
 }
 
 TEST(HostListModel, FavouritesComeFirstThenGroupsInCodeUnitOrderWithUngroupedFirst)
 {
-    const HostListModel model(servers, QString());
+    const HostListModel model(listedServers, QString());
 
     EXPECT_EQ(headings(model),
               (QStringList{QStringLiteral("Favorites"), QStringLiteral("Ungrouped"),
@@ -131,7 +131,7 @@ TEST(HostListModel, GroupOrderIsByCodeUnitNotByLocale)
 
 TEST(HostListModel, OnlyFavouritesMatchingShowsOnlyTheirHeading)
 {
-    const HostListModel model(servers, QStringLiteral("laptop"));
+    const HostListModel model(listedServers, QStringLiteral("laptop"));
 
     EXPECT_EQ(headings(model), QStringList{QStringLiteral("Favorites")});
     EXPECT_FALSE(model.noMatches());
@@ -139,7 +139,7 @@ TEST(HostListModel, OnlyFavouritesMatchingShowsOnlyTheirHeading)
 
 TEST(HostListModel, NoMatchingHostLeavesNoHeadingAtAll)
 {
-    const HostListModel model(servers, QStringLiteral("nothing here"));
+    const HostListModel model(listedServers, QStringLiteral("nothing here"));
 
     EXPECT_TRUE(model.noMatches());
     EXPECT_TRUE(model.sections().isEmpty());
@@ -148,7 +148,7 @@ TEST(HostListModel, NoMatchingHostLeavesNoHeadingAtAll)
 
 TEST(HostListModel, AFavouriteFlagMovesTheHostBetweenFavoritesAndItsGroup)
 {
-    QList<Host> hosts = servers;
+    QList<Host> hosts = listedServers;
     Host web = hosts.takeAt(0);
     web.favorite = true;
     hosts.append(web);

@@ -160,7 +160,7 @@ TEST_F(TerminalPaneOnline, ConnectionToolsAreEnabledAndClearReachesTheShell)
 
 // --- Screenshots ------------------------------------------------------------------------------
 
-QString screenshotPath(const QString& name)
+QString paneScreenshotPath(const QString& name)
 {
     const QString dir = QString::fromUtf8(MIRUN_BUILD_DIR) + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
@@ -192,7 +192,7 @@ TEST_P(TerminalPaneScreenshot, ColouredCommandWithOpenSearch)
 
     const QImage image = f.window->grab().toImage();
     EXPECT_TRUE(image.save(
-        screenshotPath(QStringLiteral("terminal-pane-") + QString::fromUtf8(GetParam().first))));
+        paneScreenshotPath(QStringLiteral("terminal-pane-") + QString::fromUtf8(GetParam().first))));
     EXPECT_EQ(pane->toolsBar()->isCompact(),
               GetParam().second.width() < ui::TerminalToolsBar::neededWidth());
 }
