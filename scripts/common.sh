@@ -46,8 +46,41 @@ mirun_install_packages() {
   fi
 }
 
+# Configures and builds a preset. With MIRUN_LINE_TABLES_ONLY set (CI sets it), the optimised
+# builds with debug information keep line tables only: enough for every stack a failure prints,
+# and faster to build.
 mirun_build() {
   local preset="${1:-default}"
-  cmake --preset "$preset" -S "$MIRUN_ROOT" >/dev/null
-  cmake --build --preset "$preset" --parallel "$(nproc)"
+  local options=()
+  if [[ -n ${MIRUN_LINE_TABLES_ONLY:-} ]]; then
+    options+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+  fi
+  cmake --preset "$preset" -S "$MIRUN_ROOT" "${options[@]}" >/dev/null
+  mirun_build_folder "$MIRUN_ROOT/build/$preset" --preset "$preset" --parallel "$(nproc)"
+}
+
+# Builds the configured folder $1; the other arguments go to `cmake --build`. When its sources
+# are compiled in batches (cmake/MirunUnityBuild.cmake) and batches fail to compile, their
+# targets are built again source by source, saying which: two sources that define the same
+# file-scope name compile on their own, and a real error fails again.
+mirun_build_folder() {
+  local folder=$1
+  shift
+  local output="$folder/last-build-output.txt"
+  local round failed excluded
+  for round in 1 2 3 4; do
+    if (set -o pipefail && cmake --build "$@" -- -k 0 2>&1 | tee "$output"); then
+      return 0
+    fi
+    grep -q '^MIRUN_UNITY_BUILD_IN_USE:INTERNAL=ON$' "$folder/CMakeCache.txt" || return 1
+    failed=$(sed -n 's|^FAILED: .*CMakeFiles/\([^/]*\)\.dir/Unity/.*|\1|p' "$output" | sort -u | paste -sd';')
+    [[ -n $failed ]] || return 1
+    excluded=$(sed -n 's/^MIRUN_UNITY_BUILD_EXCLUDE:STRING=//p' "$folder/CMakeCache.txt")
+    echo
+    echo "=== Batched (unity) compilation failed for: ${failed//;/, }. Two of their sources" \
+      "probably define the same file-scope name (see the errors above; renaming one brings the" \
+      "batches back). Building these targets source by source instead."
+    cmake "$folder" -DMIRUN_UNITY_BUILD_EXCLUDE="${excluded:+$excluded;}$failed" >/dev/null || return 1
+  done
+  return 1
 }
