@@ -17,7 +17,10 @@ namespace mirun {
 
 class LocalFileReader {
 public:
-    static constexpr qint64 kChunk = 8 * 1024 * 1024;
+    // Reading a chunk is one unbroken stretch of processor time on a pool thread, and the UI
+    // thread, woken by that thread, may wait behind it on the same processor: with 8 MiB chunks
+    // on a busy machine the UI's event loop stood still for 50 to 70 ms during an upload.
+    static constexpr qint64 kChunk = 2 * 1024 * 1024;
 
     // Opens the file for reading (FileSystemError when it cannot) and notes its length.
     static QCoro::Task<std::shared_ptr<LocalFileReader>> open(QString path);
