@@ -73,7 +73,15 @@ void EscapeParser::feed(QByteArrayView bytes, Handler& handler)
         while (p < end && *p >= 0x20 && *p < 0x7F)
             ++p;
         if (p < end && *p >= 0x80) {
-            // Text beyond ASCII: decoded in bulk, the ASCII around it included, into runs.
+            // Text beyond ASCII: the handler prints what it can straight from the bytes; the
+            // rest is decoded in bulk, the ASCII around it included, into runs.
+            if (!m_utf8.pending() && m_textLength == 0) {
+                const quint8* printed = handler.printUtf8(start, end);
+                if (printed > start) {
+                    p = printed;
+                    continue;
+                }
+            }
             if (m_utf8.pending() && p > start)
                 m_utf8.interrupt(sink);
             for (const quint8* ascii = start; ascii < p; ++ascii)
@@ -107,7 +115,6 @@ void EscapeParser::feed(QByteArrayView bytes, Handler& handler)
 const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handler& handler)
 {
     auto sink = [&](char32_t codePoint) { pushText(codePoint, handler); };
-    const auto continuation = [](quint8 byte) { return (byte & 0xC0) == 0x80; };
     char32_t* const text = m_text.data();
     const int capacity = int(m_text.size());
     while (p < end) {
@@ -138,31 +145,11 @@ const quint8* EscapeParser::decodeText(const quint8* p, const quint8* end, Handl
                 ++p;
                 continue;
             }
-            // The bounds on the second byte rule out overlong forms, surrogates and values past
-            // U+10FFFF, as the streaming decoder does.
-            const qsizetype left = end - p;
-            if (byte >= 0xE0 && byte <= 0xEF && left >= 3) {
-                const quint8 lower = byte == 0xE0 ? 0xA0 : 0x80;
-                const quint8 upper = byte == 0xED ? 0x9F : 0xBF;
-                if (p[1] >= lower && p[1] <= upper && continuation(p[2])) {
-                    text[length++] = (char32_t(byte & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) |
-                                     (p[2] & 0x3F);
-                    p += 3;
-                    continue;
-                }
-            } else if (byte >= 0xC2 && byte <= 0xDF && left >= 2 && continuation(p[1])) {
-                text[length++] = (char32_t(byte & 0x1F) << 6) | (p[1] & 0x3F);
-                p += 2;
+            char32_t codePoint = 0;
+            if (const int bytes = Utf8Decoder::decodeWhole(p, end, codePoint)) {
+                text[length++] = codePoint;
+                p += bytes;
                 continue;
-            } else if (byte >= 0xF0 && byte <= 0xF4 && left >= 4) {
-                const quint8 lower = byte == 0xF0 ? 0x90 : 0x80;
-                const quint8 upper = byte == 0xF4 ? 0x8F : 0xBF;
-                if (p[1] >= lower && p[1] <= upper && continuation(p[2]) && continuation(p[3])) {
-                    text[length++] = (char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
-                                     (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-                    p += 4;
-                    continue;
-                }
             }
             // Malformed, or cut off by the end of this write: the streaming decoder takes it.
             m_textLength = length;

@@ -49,6 +49,14 @@ public:
         virtual void printAscii(const char* text, int length) = 0;
         // A run of decoded characters beyond ASCII (U+FFFD for malformed input).
         virtual void print(const char32_t* codePoints, int count) = 0;
+        // Printable UTF-8 text from `begin`, decoded and printed straight away, as far as the
+        // handler can; returns where it stopped: at a control, an escape, a malformed or cut-off
+        // character, or at anything it leaves to print(). The parser decodes from there.
+        virtual const quint8* printUtf8(const quint8* begin, const quint8* end)
+        {
+            Q_UNUSED(end);
+            return begin;
+        }
         // A C0 control (BEL, BS, HT, LF, VT, FF, CR, SO, SI, ...).
         virtual void execute(quint8 control) = 0;
         virtual void escDispatch(char intermediate, char final) = 0;

@@ -457,6 +457,14 @@ bool Line::hasCombiningMarks() const
     return m_extra && !m_extra->marks.empty();
 }
 
+bool Line::hasCombiningMarksFrom(int column) const
+{
+    if (!m_extra)
+        return false;
+    return std::any_of(m_extra->marks.begin(), m_extra->marks.end(),
+                       [column](const CombiningMark& entry) { return entry.column >= column; });
+}
+
 void Line::dropCombiningMarks(int from, int to)
 {
     if (!m_extra || m_extra->marks.empty())

@@ -104,6 +104,8 @@ private:
     // Adds one mark to the cell at `column`; false when the cell already holds the most allowed.
     bool appendCombiningMark(int column, char32_t mark);
     bool hasCombiningMarks() const;
+    // Whether a cell at or past `column` has marks.
+    bool hasCombiningMarksFrom(int column) const;
     void dropCombiningMarks(int from, int to);
     void shiftCombiningMarks(int from, int delta, int columns);
     void attach(AnchorNode* node);

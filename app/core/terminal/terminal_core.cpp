@@ -3,6 +3,7 @@
 #include "core/terminal/char_widths.h"
 #include "core/terminal/sgr.h"
 #include "core/terminal/terminal.h"
+#include "core/terminal/utf8_decoder.h"
 
 #include <algorithm>
 
@@ -89,7 +90,7 @@ void TerminalCore::clearWideAround(Line& line, int from, int to)
 void TerminalCore::printAscii(const char* text, int length)
 {
     m_changed = true;
-    if (m_graphics[m_charset] || m_modes.insert) {
+    if (m_graphics[m_charset] || m_modes.insert || !m_runPrinting) {
         for (int i = 0; i < length; ++i)
             printOne(m_graphics[m_charset] ? graphicsChar(text[i]) : char32_t(text[i]), 1);
         return;
@@ -137,7 +138,7 @@ void TerminalCore::print(const char32_t* codePoints, int count)
     // Runs of characters that go straight into the current line take the fast way; the rest
     // (insert mode, no auto-wrap, DEC graphics, a mark with nothing before it on the row, a wide
     // character at the right edge) go one by one.
-    const bool runs = !m_modes.insert && m_modes.autoWrap && !graphics;
+    const bool runs = m_runPrinting && !m_modes.insert && m_modes.autoWrap && !graphics;
     for (int i = 0; i < count;) {
         char32_t codePoint = codePoints[i];
         const int width = widths.of(codePoint);
@@ -167,8 +168,9 @@ int TerminalCore::printRun(const char32_t* codePoints, int count, const CharWidt
     Cell* cells = line.m_cells.data();
     const int start = m_x;
     // Marks already on the cells about to be written go first, so only the extent of the run
-    // is needed, and only on a line that has marks.
-    if (line.hasCombiningMarks()) {
+    // is needed, and only when marks lie at or past its start (text printed left to right puts
+    // its marks before it).
+    if (line.hasCombiningMarksFrom(start)) {
         int x = start;
         for (int i = 0; i < count; ++i) {
             const int width = widths.of(codePoints[i]);
@@ -240,6 +242,111 @@ int TerminalCore::printRun(const char32_t* codePoints, int count, const CharWidt
         m_pendingWrap = true;
     }
     return i;
+}
+
+const quint8* TerminalCore::printUtf8(const quint8* p, const quint8* end)
+{
+    // Decoded straight into the cells, a line at a time, as printRun writes them; what it does
+    // not handle (the cases print() sends to printOne, marks already on the cells about to be
+    // written, malformed input) is left to the parser and print().
+    if (!m_runPrinting || m_modes.insert || !m_modes.autoWrap || m_graphics[m_charset] ||
+        m_columns < 2)
+        return p;
+    const CharWidths& widths = CharWidths::instance();
+    const quint8* const begin = p;
+    while (p < end) {
+        Line& line = currentLine();
+        Cell* cells = line.m_cells.data();
+        // A pending wrap counts as a full line: the next character of any width wraps first,
+        // and a mark still goes on the last cell.
+        const int start = m_pendingWrap ? m_columns : m_x;
+        if (start < m_columns && line.hasCombiningMarksFrom(start))
+            break;
+        const bool rightHalfFirst = start > 0 && start < m_columns && cells[start].isContinuation();
+        Cell pen = m_pen;
+        pen.flags = 0;
+        int x = start;
+        char32_t last = 0;
+        bool wrapFirst = false;
+        const quint8* q = p;
+        while (q < end) {
+            const quint8 byte = *q;
+            char32_t codePoint = byte;
+            int length = 1;
+            int width = 1;
+            if (byte < 0x80) {
+                if (byte < 0x20 || byte == 0x7F)
+                    break;
+            } else {
+                length = Utf8Decoder::decodeWhole(q, end, codePoint);
+                if (length == 0)
+                    break;
+                width = widths.of(codePoint);
+            }
+            if (width == 1) {
+                if (x >= m_columns) {
+                    wrapFirst = true;
+                    break;
+                }
+                cells[x] = pen;
+                cells[x].codePoint = codePoint;
+                cells[x].width = 1;
+                ++x;
+                last = codePoint;
+            } else if (width == 2) {
+                if (x + 2 > m_columns) {
+                    wrapFirst = true;
+                    break;
+                }
+                cells[x] = pen;
+                cells[x].codePoint = codePoint;
+                cells[x].width = 2;
+                cells[x + 1] = pen;
+                cells[x + 1].codePoint = 0;
+                cells[x + 1].width = 0;
+                cells[x + 1].flags = Cell::continuation;
+                x += 2;
+                last = codePoint;
+            } else if (width == 0) {
+                // A mark on a character of this run; one with nothing before it is combine's.
+                if (x == start)
+                    break;
+                const int column = cells[x - 1].isContinuation() ? x - 2 : x - 1;
+                if (line.appendCombiningMark(column, codePoint))
+                    cells[column].flags |= Cell::combining;
+            }
+            // A C1 control (width `ignored`) is not acted on in UTF-8 text.
+            q += length;
+        }
+        if (x > start) {
+            // Overwriting the right half of a wide character blanks its left half.
+            if (rightHalfFirst) {
+                cells[start - 1].codePoint = 0;
+                cells[start - 1].width = 0;
+                cells[start - 1].flags = 0;
+                line.dropCombiningMarks(start - 1, start);
+            }
+            // Overwriting the left half of a wide character leaves its right half blank.
+            if (x < m_columns && cells[x].isContinuation()) {
+                cells[x].flags = 0;
+                cells[x].width = 0;
+            }
+            line.touch(x);
+            m_lastPrinted = last;
+            m_x = x;
+            if (m_x >= m_columns) {
+                m_x = m_columns - 1;
+                m_pendingWrap = true;
+            }
+        }
+        p = q;
+        if (!wrapFirst)
+            break;
+        wrap();
+    }
+    if (p > begin)
+        m_changed = true;
+    return p;
 }
 
 void TerminalCore::printOne(char32_t codePoint, int width)

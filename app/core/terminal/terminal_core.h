@@ -28,6 +28,9 @@ public:
     void hardReset();
     // Whether anything a reader can see changed since the last call.
     bool takeChanged();
+    // Off: every character goes the one-at-a-time way (printOne) instead of in runs, which is
+    // what the runs are tested against. On by default.
+    void setRunPrinting(bool on) { m_runPrinting = on; }
 
     int columns() const { return m_columns; }
     int rows() const { return m_rows; }
@@ -44,6 +47,7 @@ public:
     // EscapeParser::Handler
     void printAscii(const char* text, int length) override;
     void print(const char32_t* codePoints, int count) override;
+    const quint8* printUtf8(const quint8* begin, const quint8* end) override;
     void execute(quint8 control) override;
     void escDispatch(char intermediate, char final) override;
     void csiDispatch(const CsiSequence& sequence) override;
@@ -118,6 +122,7 @@ private:
     char32_t m_lastPrinted = 0;
     QString m_title;
     bool m_changed = false;
+    bool m_runPrinting = true;
 };
 
 } // namespace mirun

@@ -46,6 +46,46 @@ public:
     }
 
     bool pending() const { return m_needed > 0; }
+
+    // Decodes the whole, well-formed character of two to four bytes at `p` (where *p >= 0x80)
+    // into `codePoint`; returns its length, or 0 when it is malformed or cut off by `end`. The
+    // bounds on the second byte rule out overlong forms, surrogates and values past U+10FFFF,
+    // as feed() does.
+    static int decodeWhole(const quint8* p, const quint8* end, char32_t& codePoint)
+    {
+        const auto continuation = [](quint8 byte) { return (byte & 0xC0) == 0x80; };
+        const quint8 byte = *p;
+        const qsizetype left = end - p;
+        if (byte >= 0xE0 && byte <= 0xEF) {
+            if (left < 3)
+                return 0;
+            const quint8 lower = byte == 0xE0 ? 0xA0 : 0x80;
+            const quint8 upper = byte == 0xED ? 0x9F : 0xBF;
+            if (p[1] < lower || p[1] > upper || !continuation(p[2]))
+                return 0;
+            codePoint =
+                (char32_t(byte & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            return 3;
+        }
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            if (left < 2 || !continuation(p[1]))
+                return 0;
+            codePoint = (char32_t(byte & 0x1F) << 6) | (p[1] & 0x3F);
+            return 2;
+        }
+        if (byte >= 0xF0 && byte <= 0xF4) {
+            if (left < 4)
+                return 0;
+            const quint8 lower = byte == 0xF0 ? 0x90 : 0x80;
+            const quint8 upper = byte == 0xF4 ? 0x8F : 0xBF;
+            if (p[1] < lower || p[1] > upper || !continuation(p[2]) || !continuation(p[3]))
+                return 0;
+            codePoint = (char32_t(byte & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                        (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            return 4;
+        }
+        return 0;
+    }
     void reset() { m_needed = 0; }
 
 private:
