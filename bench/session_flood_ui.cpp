@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,11 +44,18 @@ constexpr int tabCount = 10;
 constexpr qint64 tabFloodBytes = 20LL * 1000 * 1000;
 constexpr int keyPresses = 30;
 
+// Runs the event loop until `condition` holds. The thread sleeps between events, as the
+// application's event loop does: a loop that polls for events without waiting keeps the UI
+// thread on the processor all the time, and on a loaded machine the scheduler then makes it wait
+// behind the other busy threads, which is a stall the application would not have.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    QTimer look; // wakes the loop to look at the condition again
+    look.setTimerType(Qt::PreciseTimer);
+    look.start(1);
     while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return condition();
 }
 
@@ -141,6 +149,14 @@ void printStall(const char* what, const StallMeter& meter, double wallMs, double
                 what, meter.longestBusyMs(), meter.longestBusyMs() / 16.0, wallMs, wallMs / 50.0,
                 seconds, megabytes / seconds, application.slowestMs(), application.slowestType(),
                 application.slowestReceiver().constData());
+    // Whether the longest gap was our work, or the thread waiting for a processor (and whose
+    // threads had it: the other processes', or our own I/O threads').
+    const StallMeter::Gap& gap = meter.longestGap();
+    std::printf("  %-40s the longest gap: %.1f ms on the UI thread's CPU, %.1f ms waiting for a "
+                "processor, %.1f ms asleep; the I/O threads used %.1f ms of CPU meanwhile\n",
+                "", gap.cpuMs, gap.waitingMs,
+                std::max(0.0, gap.wallMs - gap.cpuMs - std::max(0.0, gap.waitingMs)),
+                gap.othersCpuMs);
 }
 
 struct Latency {
