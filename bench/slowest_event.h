@@ -27,8 +27,11 @@ public:
         // thread's events count, and only the outermost one of nested deliveries.
         if (QThread::currentThread() != this->thread() || m_depth > 0)
             return Application::notify(receiver, event);
-        // Noted before delivery: the receiver may be gone after it (deferred deletes).
-        const char* className = receiver->metaObject()->className();
+        // Noted before delivery: the receiver may be gone after it (deferred deletes). A timer
+        // is named with its owner, as most of them are plain QTimers.
+        QByteArray className = receiver->metaObject()->className();
+        if (const QObject* owner = receiver->parent())
+            className += QByteArray(" of ") + owner->metaObject()->className();
         const int type = int(event->type());
         const double before = cpuMs();
         ++m_depth;
