@@ -28,73 +28,94 @@ std::ostream& operator<<(std::ostream& out, const PrintCase& printCase)
 }
 
 // Wide characters: 日 本 (3 bytes each), 😀 (4 bytes). Marks: U+0301, U+0323, U+0302.
-#define WIDE_A "\xe6\x97\xa5"
-#define WIDE_B "\xe6\x9c\xac"
-#define EMOJI "\xf0\x9f\x98\x80"
-#define ACUTE "\xcc\x81"
-#define DOT_BELOW "\xcc\xa3"
-#define CIRCUMFLEX "\xcc\x82"
+#define PRINT_WIDE_A "\xe6\x97\xa5"
+#define PRINT_WIDE_B "\xe6\x9c\xac"
+#define PRINT_EMOJI "\xf0\x9f\x98\x80"
+#define PRINT_ACUTE "\xcc\x81"
+#define PRINT_DOT_BELOW "\xcc\xa3"
+#define PRINT_CIRCUMFLEX "\xcc\x82"
 
-const PrintCase cases[] = {
-    {"wide character exactly at the right margin", 6, 3, "abcd" WIDE_A "x"},
-    {"wide character one column short of the margin wraps", 5, 3, "abcd" WIDE_A "x"},
-    {"wide characters filling odd widths", 7, 4, WIDE_A WIDE_B WIDE_A WIDE_B WIDE_A WIDE_B},
-    {"emoji at the margin", 5, 3, "abc" EMOJI EMOJI "d"},
-    {"wide character in one column is narrowed", 1, 3, WIDE_A "a" WIDE_B},
-    {"mark after a wide character", 10, 2, WIDE_A ACUTE "b" WIDE_B DOT_BELOW CIRCUMFLEX},
-    {"mark after a wide character at the margin", 6, 3, "abcd" WIDE_A ACUTE "x" ACUTE},
-    {"mark after a pending wrap goes on the last column", 5, 3, "abcde" ACUTE "f"},
-    {"mark with nothing before it", 5, 2, ACUTE "a" ACUTE "\r\n" ACUTE},
-    {"several marks on one letter", 10, 2, "Vie" DOT_BELOW CIRCUMFLEX "t Nam"},
+const PrintCase printCases[] = {
+    {"wide character exactly at the right margin", 6, 3, "abcd" PRINT_WIDE_A "x"},
+    {"wide character one column short of the margin wraps", 5, 3, "abcd" PRINT_WIDE_A "x"},
+    {"wide characters filling odd widths", 7, 4,
+     PRINT_WIDE_A PRINT_WIDE_B PRINT_WIDE_A PRINT_WIDE_B PRINT_WIDE_A PRINT_WIDE_B},
+    {"emoji at the margin", 5, 3, "abc" PRINT_EMOJI PRINT_EMOJI "d"},
+    {"wide character in one column is narrowed", 1, 3, PRINT_WIDE_A "a" PRINT_WIDE_B},
+    {"mark after a wide character", 10, 2,
+     PRINT_WIDE_A PRINT_ACUTE "b" PRINT_WIDE_B PRINT_DOT_BELOW PRINT_CIRCUMFLEX},
+    {"mark after a wide character at the margin", 6, 3,
+     "abcd" PRINT_WIDE_A PRINT_ACUTE "x" PRINT_ACUTE},
+    {"mark after a pending wrap goes on the last column", 5, 3, "abcde" PRINT_ACUTE "f"},
+    {"mark with nothing before it", 5, 2, PRINT_ACUTE "a" PRINT_ACUTE "\r\n" PRINT_ACUTE},
+    {"several marks on one letter", 10, 2, "Vie" PRINT_DOT_BELOW PRINT_CIRCUMFLEX "t Nam"},
     {"more marks than a cell keeps", 10, 2,
-     "a" ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE
-         ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE ACUTE
-             ACUTE ACUTE ACUTE ACUTE ACUTE "b"},
+     "a" PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE
+         PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE
+             PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE
+                 PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE
+                     PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE PRINT_ACUTE
+                         PRINT_ACUTE "b"},
     {"marked cells overwritten from the middle", 8, 2,
-     "a" ACUTE "b" ACUTE "c" ACUTE "d" ACUTE "\x1b[1;2Hxy" WIDE_A},
+     "a" PRINT_ACUTE "b" PRINT_ACUTE "c" PRINT_ACUTE "d" PRINT_ACUTE "\x1b[1;2Hxy" PRINT_WIDE_A},
     {"marked cells overwritten by a wide character", 8, 2,
-     "e" ACUTE "e" ACUTE "e" ACUTE "\r" WIDE_A "z"},
-    {"left half of a wide character overwritten", 10, 2, WIDE_A WIDE_B "\x1b[1;3Hx"},
-    {"right half of a wide character overwritten", 10, 2, WIDE_A WIDE_B "\x1b[1;2Hx" ACUTE},
-    {"right half overwritten by a wide character", 10, 2, WIDE_A WIDE_B "\x1b[1;2H" EMOJI},
-    {"wide character over a narrow one and half a wide one", 10, 2, "ab" WIDE_A "\x1b[1;2H" WIDE_B},
+     "e" PRINT_ACUTE "e" PRINT_ACUTE "e" PRINT_ACUTE "\r" PRINT_WIDE_A "z"},
+    {"left half of a wide character overwritten", 10, 2, PRINT_WIDE_A PRINT_WIDE_B "\x1b[1;3Hx"},
+    {"right half of a wide character overwritten", 10, 2,
+     PRINT_WIDE_A PRINT_WIDE_B "\x1b[1;2Hx" PRINT_ACUTE},
+    {"right half overwritten by a wide character", 10, 2,
+     PRINT_WIDE_A PRINT_WIDE_B "\x1b[1;2H" PRINT_EMOJI},
+    {"wide character over a narrow one and half a wide one", 10, 2,
+     "ab" PRINT_WIDE_A "\x1b[1;2H" PRINT_WIDE_B},
     {"invalid bytes", 10, 3,
      "a\xff"
-     "b\xfe\x80" WIDE_A "\xbf"},
+     "b\xfe\x80" PRINT_WIDE_A "\xbf"},
     {"cut-short characters", 10, 3,
      "\xe6\x97"
-     "a\xf0\x9f\x98" WIDE_B "\xc3"},
+     "a\xf0\x9f\x98" PRINT_WIDE_B "\xc3"},
     {"overlong forms and surrogates", 12, 3, "\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80z"},
     {"C1 controls in UTF-8 are not printed", 10, 2,
      "a\xc2\x85"
      "b\xc2\x9b"
      "c"},
-    {"a cut-short character before a control", 10, 3, "ab\xe6\x97\r\nc\xe6\r" WIDE_A},
-    {"a cut-short character before an escape", 10, 3, "ab\xe6\x97\x1b[1mc" WIDE_A},
+    {"a cut-short character before a control", 10, 3, "ab\xe6\x97\r\nc\xe6\r" PRINT_WIDE_A},
+    {"a cut-short character before an escape", 10, 3, "ab\xe6\x97\x1b[1mc" PRINT_WIDE_A},
     {"coloured text in several scripts", 12, 3,
-     "\x1b[31m" WIDE_A "\x1b[1;44m"
+     "\x1b[31m" PRINT_WIDE_A "\x1b[1;44m"
      "\xd0\x9f\xd1\x80"
      "\x1b[0m"
-     "e" ACUTE "\x1b[7m" EMOJI},
-    {"erased background under new text", 10, 2, "\x1b[42m\x1b[K\x1b[0m" WIDE_A "a" ACUTE},
-    {"repeat of a wide character", 10, 2, WIDE_A "\x1b[3b"},
-    {"repeat of a marked letter", 10, 2, "e" ACUTE "\x1b[2b"},
-    {"no auto-wrap with wide characters", 5, 2, "\x1b[?7l" WIDE_A WIDE_B WIDE_A WIDE_B "xyz"},
-    {"insert mode with wide characters", 8, 2, "abcdef\r\x1b[4h" WIDE_A "x" ACUTE},
-    {"DEC graphics then UTF-8", 10, 2, "\x1b(0qqx\x1b(B" WIDE_A "q"},
+     "e" PRINT_ACUTE "\x1b[7m" PRINT_EMOJI},
+    {"erased background under new text", 10, 2,
+     "\x1b[42m\x1b[K\x1b[0m" PRINT_WIDE_A "a" PRINT_ACUTE},
+    {"repeat of a wide character", 10, 2, PRINT_WIDE_A "\x1b[3b"},
+    {"repeat of a marked letter", 10, 2, "e" PRINT_ACUTE "\x1b[2b"},
+    {"no auto-wrap with wide characters", 5, 2,
+     "\x1b[?7l" PRINT_WIDE_A PRINT_WIDE_B PRINT_WIDE_A PRINT_WIDE_B "xyz"},
+    {"insert mode with wide characters", 8, 2, "abcdef\r\x1b[4h" PRINT_WIDE_A "x" PRINT_ACUTE},
+    {"DEC graphics then UTF-8", 10, 2, "\x1b(0qqx\x1b(B" PRINT_WIDE_A "q"},
     {"scrolling wide and marked lines into the scrollback", 6, 2,
-     WIDE_A WIDE_B WIDE_A "e" ACUTE "\r\n" EMOJI "ab" ACUTE "cd\r\n\x1b[41m" WIDE_B "\x1b[0m"
-                          "z\r\n\r\n"},
+     PRINT_WIDE_A PRINT_WIDE_B PRINT_WIDE_A "e" PRINT_ACUTE "\r\n" PRINT_EMOJI "ab" PRINT_ACUTE
+                                            "cd\r\n\x1b[41m" PRINT_WIDE_B "\x1b[0m"
+                                            "z\r\n\r\n"},
     {"wrapped text of every kind", 9, 3,
-     "Cafe" ACUTE " re" ACUTE "sume" ACUTE " " WIDE_A WIDE_B EMOJI " \xd0\x9f\xd1\x80\xd0\xb8 "
-     "plain ascii words " WIDE_A WIDE_B WIDE_A " Vie" DOT_BELOW CIRCUMFLEX "t\r\n"},
+     "Cafe" PRINT_ACUTE " re" PRINT_ACUTE "sume" PRINT_ACUTE
+     " " PRINT_WIDE_A PRINT_WIDE_B PRINT_EMOJI " \xd0\x9f\xd1\x80\xd0\xb8 "
+     "plain ascii words " PRINT_WIDE_A PRINT_WIDE_B PRINT_WIDE_A
+     " Vie" PRINT_DOT_BELOW PRINT_CIRCUMFLEX "t\r\n"},
 };
 
-struct Fed {
+#undef PRINT_WIDE_A
+#undef PRINT_WIDE_B
+#undef PRINT_EMOJI
+#undef PRINT_ACUTE
+#undef PRINT_DOT_BELOW
+#undef PRINT_CIRCUMFLEX
+
+struct FedCore {
     Terminal owner;
     TerminalCore core;
 
-    Fed(const PrintCase& printCase, bool runs)
+    FedCore(const PrintCase& printCase, bool runs)
         : owner(printCase.columns, printCase.rows)
         , core(owner, printCase.columns, printCase.rows, 100)
     {
@@ -103,7 +124,7 @@ struct Fed {
 };
 
 // Every line of both buffers, cell by cell with marks and wrapped flags, and the cursor.
-void expectSame(const TerminalCore& actual, const TerminalCore& expected, const char* how)
+void expectSameCells(const TerminalCore& actual, const TerminalCore& expected, const char* how)
 {
     SCOPED_TRACE(how);
     ASSERT_EQ(actual.alternateScreen(), expected.alternateScreen());
@@ -133,19 +154,19 @@ TEST_P(PrintPaths, RunsLeaveWhatOneCharacterAtATimeLeaves)
 {
     const PrintCase& printCase = GetParam();
     const QByteArray input = QByteArray::fromStdString(printCase.input);
-    Fed slow(printCase, false);
+    FedCore slow(printCase, false);
     slow.core.write(input);
 
-    Fed whole(printCase, true);
+    FedCore whole(printCase, true);
     whole.core.write(input);
-    expectSame(whole.core, slow.core, "written whole");
+    expectSameCells(whole.core, slow.core, "written whole");
 
     // Cut into pieces of every size, so that every character and sequence is split somewhere.
     for (qsizetype piece = 1; piece <= 5; ++piece) {
-        Fed pieces(printCase, true);
+        FedCore pieces(printCase, true);
         for (qsizetype at = 0; at < input.size(); at += piece)
             pieces.core.write(QByteArrayView(input).sliced(at, std::min(piece, input.size() - at)));
-        expectSame(pieces.core, slow.core, piece == 1 ? "one byte at a time" : "in pieces");
+        expectSameCells(pieces.core, slow.core, piece == 1 ? "one byte at a time" : "in pieces");
     }
 }
 
@@ -159,10 +180,10 @@ TEST_P(PrintPaths, PackedLinesReadTheCellsTheyHadOnTheScreen)
     PrintCase tall = printCase;
     tall.rows = tallRows;
     // Both then go to their last row (which also finishes a cut-short character the same way).
-    Fed onScreen(tall, true);
+    FedCore onScreen(tall, true);
     onScreen.core.write(input);
     onScreen.core.write("\x1b[999;1H");
-    Fed scrolled(printCase, true);
+    FedCore scrolled(printCase, true);
     scrolled.core.write(input);
     scrolled.core.write("\x1b[999;1H" + QByteArray(tallRows, '\n'));
 
@@ -189,7 +210,7 @@ TEST_P(PrintPaths, PackedLinesReadTheCellsTheyHadOnTheScreen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, PrintPaths, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Inputs, PrintPaths, ::testing::ValuesIn(printCases),
                          [](const ::testing::TestParamInfo<PrintCase>& info) {
                              std::string name;
                              for (const char* p = info.param.name; *p; ++p)
