@@ -93,9 +93,12 @@ void FormDialog::submit()
 
 QWidget* FormDialog::initialFocus() const
 {
-    if (!m_fields.isEmpty())
-        return m_fields.front()->input();
-    return m_action;
+    if (m_fields.isEmpty())
+        return m_action;
+    // A value the dialog starts with is selected, so typing replaces it: "60" typed into the
+    // keepalive dialog must not become "3060".
+    m_fields.front()->input()->selectAll();
+    return m_fields.front()->input();
 }
 
 void FormDialog::advanceFrom(int index)

@@ -188,6 +188,24 @@ TEST(Fields, TheFirstFieldHasTheFocusAndDoneMovesToTheNextFieldThenSubmits)
               (QStringList{QStringLiteral("logs"), QStringLiteral("journalctl -f")}));
 }
 
+TEST(Fields, TypingIntoAFirstFieldThatStartsWithAValueReplacesIt)
+{
+    auto window = shownWindow();
+    auto task = fields(window.get(), QStringLiteral("Keepalive interval"),
+                       {required(QStringLiteral("Seconds"), QStringLiteral("30"))});
+    FormDialog* dialog = openDialog(window.get());
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* seconds = dialog->fieldWidgets()[0]->input();
+    ASSERT_TRUE(seconds->hasFocus());
+
+    QTest::keyClicks(seconds, QStringLiteral("60"));
+    QTest::keyClick(seconds, Qt::Key_Return);
+
+    const std::optional<Answers> answers = await(std::move(task));
+    ASSERT_TRUE(answers.has_value());
+    EXPECT_EQ(answers->values, QStringList{QStringLiteral("60")});
+}
+
 TEST(Fields, DoneOnTheLastFieldValidatesLikeTheActionButton)
 {
     auto window = shownWindow();
