@@ -191,8 +191,8 @@ TEST_P(TerminalPaneScreenshot, ColouredCommandWithOpenSearch)
     testing::settle();
 
     const QImage image = f.window->grab().toImage();
-    EXPECT_TRUE(image.save(
-        paneScreenshotPath(QStringLiteral("terminal-pane-") + QString::fromUtf8(GetParam().first))));
+    EXPECT_TRUE(image.save(paneScreenshotPath(QStringLiteral("terminal-pane-") +
+                                              QString::fromUtf8(GetParam().first))));
     EXPECT_EQ(pane->toolsBar()->isCompact(),
               GetParam().second.width() < ui::TerminalToolsBar::neededWidth());
 }
