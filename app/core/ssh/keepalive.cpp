@@ -11,6 +11,7 @@ namespace mirun {
 Keepalive::Keepalive(SshIoWorker& worker, std::chrono::seconds interval)
     : m_worker(worker)
 {
+    ssh_set_counters(m_worker.session(), &m_socketBytes, nullptr);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
         // Queued: either may end the connection, and with it this keepalive and its timer.
         if (step())
@@ -21,8 +22,16 @@ Keepalive::Keepalive(SshIoWorker& worker, std::chrono::seconds interval)
     m_timer.start(std::chrono::duration_cast<std::chrono::milliseconds>(interval));
 }
 
+Keepalive::~Keepalive()
+{
+    ssh_set_counters(m_worker.session(), nullptr, nullptr);
+}
+
 bool Keepalive::step()
 {
+    if (m_socketBytes.in_bytes != m_bytesReadBefore)
+        m_silentIntervals = 0;
+    m_bytesReadBefore = m_socketBytes.in_bytes;
     if (++m_silentIntervals > kMaxSilentIntervals)
         return false;
     // Non-blocking, the library keeps a keepalive's reply pending until its next global request:

@@ -202,8 +202,6 @@ void SshIoWorker::watchSocket()
 
 void SshIoWorker::socketReadable()
 {
-    if (m_keepalive)
-        m_keepalive->heard();
     // The UI thread's requests (input, resizes, closing) wait here as queued calls. Windows'
     // event dispatcher delivers those only once the thread's message queue runs empty, which a
     // steady stream of output never lets happen, so they are delivered before each read.

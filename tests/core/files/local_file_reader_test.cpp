@@ -50,8 +50,9 @@ TEST(LocalFileReader, ChunksAreTheFileInOrderWhetherTheCallerKeepsThemOrNot)
                 kept.append(chunk);
         }
         EXPECT_TRUE(joined == content) << "keeping every chunk: " << keepEvery;
-        if (keepEvery)
+        if (keepEvery) {
             EXPECT_TRUE(kept.join() == content);
+        }
     }
 }
 

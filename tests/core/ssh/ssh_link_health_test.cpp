@@ -1,4 +1,5 @@
 #include "core/ssh/connection_failures.h"
+#include "core/ssh/keepalive.h"
 #include "core/ssh/ssh_channel.h"
 #include "core/ssh/ssh_connection.h"
 #include "support/await.h"
@@ -72,6 +73,30 @@ TEST(SshConnection, FrozenServerEndsTheConnectionAsATimeOut)
     ASSERT_TRUE(ended);
     ASSERT_TRUE(shell->failure());
     EXPECT_TRUE(failsWith<ConnectionTimedOut>(shell->failure()));
+}
+
+// An idle session hears nothing but the keepalive replies, and those are often read inside the
+// library's own calls, where no read notification fires: they must still count, for many more
+// intervals than the silence tolerated.
+TEST(SshConnection, IdleSessionOutlivesManyKeepaliveIntervals)
+{
+    SshdServer server;
+    auto connection = loggedIn(server, 1);
+    std::unique_ptr<SshChannel> shell = await(connection->openTerminal(PtySize{80, 24}));
+    QByteArray seen;
+    QObject::connect(shell.get(), &SshChannel::output,
+                     [&seen](const QByteArray& bytes) { seen += bytes; });
+    shell->write("echo ready-$((40+2))\n");
+    ASSERT_TRUE(waitFor([&] { return seen.contains("ready-42"); }));
+
+    // Twice the intervals after which a silent server counts as lost.
+    QDeadlineTimer idle(2 * (Keepalive::kMaxSilentIntervals + 1) * 1000);
+    waitFor([&] { return shell->isDone() || idle.hasExpired(); });
+
+    EXPECT_FALSE(shell->isDone());
+    EXPECT_FALSE(connection->isClosed());
+    shell->write("echo still-$((40+2))\n");
+    EXPECT_TRUE(waitFor([&] { return seen.contains("still-42"); }));
 }
 
 // A shell that exits is no failure, and a connection that stays busy is not silent.

@@ -577,7 +577,7 @@ TEST_F(HostFormTest, AFailedWorkspaceWriteKeepsTheFormOpenAndTheSessionsAsTheyWe
 
     type(form->labelField(), QStringLiteral("Renamed"));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-    QTest::qWaitFor([&] { return !MessageBar::of(navigator)->text().isEmpty(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MessageBar::of(navigator)->text().isEmpty(); }));
 
     EXPECT_EQ(navigator->currentPage()->objectName(), QStringLiteral("hostFormPage"));
     EXPECT_FALSE(pageResult->isReady());
