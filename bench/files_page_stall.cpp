@@ -9,6 +9,7 @@
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
+#include "event_wait.h"
 #include "machine.h"
 #include "slowest_event.h"
 #include "stall_meter.h"
@@ -43,13 +44,7 @@ constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 downloadBytes = 1024 * MiB;
 constexpr int folderEntries = 100'000;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
+using mirun::bench::waitUntil;
 
 void printStall(const char* what, const StallMeter& meter, double wallMs, double seconds,
                 const QString& extra)

@@ -11,6 +11,7 @@
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
+#include "event_wait.h"
 #include "machine.h"
 #include "slowest_event.h"
 #include "stall_meter.h"
@@ -44,20 +45,7 @@ constexpr int tabCount = 10;
 constexpr qint64 tabFloodBytes = 20LL * 1000 * 1000;
 constexpr int keyPresses = 30;
 
-// Runs the event loop until `condition` holds. The thread sleeps between events, as the
-// application's event loop does: a loop that polls for events without waiting keeps the UI
-// thread on the processor all the time, and on a loaded machine the scheduler then makes it wait
-// behind the other busy threads, which is a stall the application would not have.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QTimer look; // wakes the loop to look at the condition again
-    look.setTimerType(Qt::PreciseTimer);
-    look.start(1);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return condition();
-}
+using mirun::bench::waitUntil;
 
 void pause(int ms)
 {

@@ -7,6 +7,7 @@
 #include "core/sessions/session_book.h"
 #include "core/ssh/connection_failures.h"
 #include "core/ssh/ssh_connection.h"
+#include "event_wait.h"
 #include "stall_meter.h"
 #include "support/sessions/test_dialers.h"
 #include "support/sshd/sshd_server.h"
@@ -27,13 +28,7 @@ namespace {
 
 constexpr qint64 fileBytes = 200LL * 1000 * 1000;
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
+using mirun::bench::waitUntil;
 
 // Coloured shell-like output: prompts, ls colours, plain text, some UTF-8.
 void writeFlood(const QString& path)
