@@ -1,11 +1,14 @@
 #include "support/net/posix_delaying_proxy.h"
 
+#include "support/server_processors.h"
+
 #include <arpa/inet.h>
 #include <deque>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +43,15 @@ void nonBlocking(int fd)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
+// The proxy stands for the network, not for the client: on the processors given to the server
+// when there are such, so that it does not compete with the client a benchmark measures.
+void runWhereTheServerRuns()
+{
+    cpu_set_t processors;
+    if (serverProcessors(processors))
+        ::pthread_setaffinity_np(::pthread_self(), sizeof processors, &processors);
+}
+
 } // namespace
 
 DelayingProxy::DelayingProxy(quint16 targetPort, std::chrono::milliseconds oneWayDelay)
@@ -72,6 +84,7 @@ DelayingProxy::~DelayingProxy()
 
 void DelayingProxy::accept()
 {
+    runWhereTheServerRuns();
     while (!m_stopping) {
         pollfd waiting{m_listener, POLLIN, 0};
         if (::poll(&waiting, 1, 50) <= 0)
@@ -85,6 +98,7 @@ void DelayingProxy::accept()
 
 void DelayingProxy::relay(int client)
 {
+    runWhereTheServerRuns();
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -3,7 +3,8 @@
 // A TCP proxy on 127.0.0.1 that holds every byte for a fixed time in each direction, to stand in
 // for a long link (this kernel has no netem). A 10 ms delay each way makes a 20 ms round trip.
 // It runs on threads of its own (one per connection), so the process it serves keeps its own
-// event loop free; it reads as fast as it can and never limits bandwidth itself.
+// event loop free; it reads as fast as it can and never limits bandwidth itself. Its threads run
+// on the server's processors when MIRUN_SSHD_CPUS names them (support/server_processors.h).
 
 #include <QtGlobal>
 

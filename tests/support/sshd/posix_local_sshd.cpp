@@ -1,5 +1,7 @@
 #include "support/sshd/posix_local_sshd.h"
 
+#include "support/server_processors.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,28 +30,6 @@
 namespace mirun::test {
 
 namespace {
-
-// MIRUN_SSHD_CPUS ("2-5" or "2,3,4"): the processors the server and its sessions may run on.
-// Benchmarks keep the server, a stand-in for a remote machine, off the processors they measure
-// the client on. Unset or unreadable: wherever the test runs.
-bool sshdProcessors(cpu_set_t& set)
-{
-    const QByteArray list = qgetenv("MIRUN_SSHD_CPUS");
-    CPU_ZERO(&set);
-    for (const QByteArray& part : list.split(',')) {
-        const QList<QByteArray> ends = part.trimmed().split('-');
-        bool firstOk = false;
-        bool lastOk = false;
-        const int first = ends.front().toInt(&firstOk);
-        const int last = ends.size() == 2 ? ends.back().toInt(&lastOk) : first;
-        if (!firstOk || (ends.size() == 2 && !lastOk) || ends.size() > 2 || first < 0 ||
-            last < first || last >= CPU_SETSIZE)
-            return false;
-        for (int cpu = first; cpu <= last; ++cpu)
-            CPU_SET(cpu, &set);
-    }
-    return CPU_COUNT(&set) > 0;
-}
 
 // Machine-wide state shared by every test process: accounts, their passwords, the PAM service.
 const QString kStateDir = QStringLiteral("/var/lib/mirun-test-sshd");
@@ -328,7 +308,7 @@ void LocalSshd::start()
         const QByteArray config = m_dir.filePath(QStringLiteral("sshd_config")).toLocal8Bit();
         const QByteArray log = logPath.toLocal8Bit();
         cpu_set_t processors;
-        const bool pinned = sshdProcessors(processors);
+        const bool pinned = serverProcessors(processors);
         const pid_t pid = ::fork();
         if (pid < 0)
             fail(QStringLiteral("fork failed"));
