@@ -33,8 +33,9 @@ public:
     LocalFileReader(std::shared_ptr<QFile> file, qint64 length);
 
 private:
-    // How many chunks handed out are kept for reading into again once their holders let go.
-    static constexpr std::size_t kKeptChunks = 3;
+    // How many chunks handed out are kept for reading into again once their holders let go: an
+    // upload keeps up to four under way, and holds the one it sends next.
+    static constexpr std::size_t kKeptChunks = 5;
     QByteArray spare();
 
     std::shared_ptr<QFile> m_file;

@@ -7,12 +7,19 @@
 #include "core/sftp/protocol/sftp_failure.h"
 #include "core/sftp/sftp_client.h"
 
+#include <deque>
+#include <utility>
+
 namespace mirun {
 
 namespace {
 
 const QString kRemoteSizeChanged = QStringLiteral("Remote size changed.");
 const QString kSourceSizeChanged = QStringLiteral("Source size changed.");
+
+// Chunks of an upload sent and not yet acknowledged: on a long link, enough to keep a channel
+// window in flight on each session a chunk is spread over (LocalFileReader::kChunk each).
+constexpr qsizetype kWritesUnderWay = 4;
 
 // A name in the same folder as `path`, by POSIX path rules.
 QString besidePath(const QString& path, const QString& name)
@@ -158,11 +165,13 @@ QCoro::Task<> uploadFile(SftpClient& client, QString localPath, QString remotePa
             std::shared_ptr<LocalFileReader> local = co_await LocalFileReader::open(localPath);
             const qint64 length = local->length();
             report(progress, 0, length);
-            // The next chunk goes out while the server still acknowledges the one before, so
-            // the link never drains between chunks; at most two writes are under way.
+            // Further chunks go out while the server still acknowledges earlier ones, so the
+            // link never drains between chunks. On a long link the client spreads each chunk
+            // over several sessions, and every session needs a whole channel window in flight
+            // to fill its round trip: two chunks under way held each session to about a third
+            // of that.
             qint64 count = 0;
-            std::optional<QCoro::Task<>> writing;
-            qint64 writingEnd = 0;
+            std::deque<std::pair<QCoro::Task<>, qint64>> writing; // with where each one ends
             std::exception_ptr sendFailure;
             try {
                 for (;;) {
@@ -171,27 +180,28 @@ QCoro::Task<> uploadFile(SftpClient& client, QString localPath, QString remotePa
                         break;
                     if (control->cancelled)
                         throw TransferCancelled();
-                    QCoro::Task<> next = client.write(handle, quint64(count), chunk);
                     count += chunk.size();
-                    if (writing) {
-                        std::optional<QCoro::Task<>> previous =
-                            std::exchange(writing, std::nullopt);
-                        writing.emplace(std::move(next));
-                        co_await std::move(*previous);
-                        report(progress, writingEnd, length);
-                    } else {
-                        writing.emplace(std::move(next));
+                    writing.emplace_back(client.write(handle, quint64(count - chunk.size()), chunk),
+                                         count);
+                    if (qsizetype(writing.size()) >= kWritesUnderWay) {
+                        QCoro::Task<> oldest = std::move(writing.front().first);
+                        const qint64 end = writing.front().second;
+                        writing.pop_front();
+                        co_await std::move(oldest);
+                        report(progress, end, length);
                     }
-                    writingEnd = count;
                 }
             } catch (...) {
                 sendFailure = std::current_exception();
             }
             // Nothing is left under way before the file is closed, whatever happened.
-            if (writing) {
+            while (!writing.empty()) {
+                QCoro::Task<> oldest = std::move(writing.front().first);
+                const qint64 end = writing.front().second;
+                writing.pop_front();
                 try {
-                    co_await std::move(*writing);
-                    report(progress, writingEnd, length);
+                    co_await std::move(oldest);
+                    report(progress, end, length);
                 } catch (...) {
                     if (!sendFailure)
                         sendFailure = std::current_exception();
