@@ -222,6 +222,13 @@ int TerminalCore::printRun(const char32_t* codePoints, int count, const CharWidt
     }
     if (x == start)
         return i;
+    endRun(line, start, x, rightHalfFirst, last);
+    return i;
+}
+
+void TerminalCore::endRun(Line& line, int start, int end, bool rightHalfFirst, char32_t last)
+{
+    Cell* cells = line.m_cells.data();
     // Overwriting the right half of a wide character blanks its left half.
     if (rightHalfFirst) {
         cells[start - 1].codePoint = 0;
@@ -230,18 +237,17 @@ int TerminalCore::printRun(const char32_t* codePoints, int count, const CharWidt
         line.dropCombiningMarks(start - 1, start);
     }
     // Overwriting the left half of a wide character leaves its right half blank.
-    if (x < m_columns && cells[x].isContinuation()) {
-        cells[x].flags = 0;
-        cells[x].width = 0;
+    if (end < m_columns && cells[end].isContinuation()) {
+        cells[end].flags = 0;
+        cells[end].width = 0;
     }
-    line.touch(x);
+    line.touch(end);
     m_lastPrinted = last;
-    m_x = x;
+    m_x = end;
     if (m_x >= m_columns) {
         m_x = m_columns - 1;
         m_pendingWrap = true;
     }
-    return i;
 }
 
 const quint8* TerminalCore::printUtf8(const quint8* p, const quint8* end)
@@ -318,27 +324,8 @@ const quint8* TerminalCore::printUtf8(const quint8* p, const quint8* end)
             // A C1 control (width `ignored`) is not acted on in UTF-8 text.
             q += length;
         }
-        if (x > start) {
-            // Overwriting the right half of a wide character blanks its left half.
-            if (rightHalfFirst) {
-                cells[start - 1].codePoint = 0;
-                cells[start - 1].width = 0;
-                cells[start - 1].flags = 0;
-                line.dropCombiningMarks(start - 1, start);
-            }
-            // Overwriting the left half of a wide character leaves its right half blank.
-            if (x < m_columns && cells[x].isContinuation()) {
-                cells[x].flags = 0;
-                cells[x].width = 0;
-            }
-            line.touch(x);
-            m_lastPrinted = last;
-            m_x = x;
-            if (m_x >= m_columns) {
-                m_x = m_columns - 1;
-                m_pendingWrap = true;
-            }
-        }
+        if (x > start)
+            endRun(line, start, x, rightHalfFirst, last);
         p = q;
         if (!wrapFirst)
             break;

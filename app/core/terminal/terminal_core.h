@@ -70,6 +70,9 @@ private:
     // Prints the longest run from `codePoints` that fits into the current line as it stands;
     // returns how many code points it took (0 when the first one needs printOne).
     int printRun(const char32_t* codePoints, int count, const CharWidths& widths);
+    // After a run wrote cells start..end-1 of `line`: mends the wide characters it cut at
+    // either edge and moves the cursor past it, ending `last`.
+    void endRun(Line& line, int start, int end, bool rightHalfFirst, char32_t last);
     void combine(char32_t codePoint);
     void clearWideAround(Line& line, int from, int to);
     void wrap();
