@@ -51,6 +51,19 @@ template <typename T> bool failsWith(const std::exception_ptr& failure)
     }
 }
 
+// A shell that has answered once; everything it prints is appended to `seen`. Null when it
+// never answered.
+std::unique_ptr<SshChannel> answeringShell(SshConnection& connection, QByteArray& seen)
+{
+    std::unique_ptr<SshChannel> shell = await(connection.openTerminal(PtySize{80, 24}));
+    QObject::connect(shell.get(), &SshChannel::output,
+                     [&seen](const QByteArray& bytes) { seen += bytes; });
+    shell->write("echo ready-$((40+2))\n");
+    if (!waitFor([&] { return seen.contains("ready-42"); }))
+        return nullptr;
+    return shell;
+}
+
 } // namespace
 
 // A frozen server keeps its socket open and sends nothing: the connection must still end, as a
@@ -59,12 +72,9 @@ TEST(SshConnection, FrozenServerEndsTheConnectionAsATimeOut)
 {
     SshdServer server;
     auto connection = loggedIn(server, 1);
-    std::unique_ptr<SshChannel> shell = await(connection->openTerminal(PtySize{80, 24}));
     QByteArray seen;
-    QObject::connect(shell.get(), &SshChannel::output,
-                     [&seen](const QByteArray& bytes) { seen += bytes; });
-    shell->write("echo ready-$((40+2))\n");
-    ASSERT_TRUE(waitFor([&] { return seen.contains("ready-42"); }));
+    std::unique_ptr<SshChannel> shell = answeringShell(*connection, seen);
+    ASSERT_TRUE(shell);
 
     server.freeze();
     const bool ended = waitFor([&] { return shell->isDone() && connection->isClosed(); });
@@ -82,12 +92,9 @@ TEST(SshConnection, IdleSessionOutlivesManyKeepaliveIntervals)
 {
     SshdServer server;
     auto connection = loggedIn(server, 1);
-    std::unique_ptr<SshChannel> shell = await(connection->openTerminal(PtySize{80, 24}));
     QByteArray seen;
-    QObject::connect(shell.get(), &SshChannel::output,
-                     [&seen](const QByteArray& bytes) { seen += bytes; });
-    shell->write("echo ready-$((40+2))\n");
-    ASSERT_TRUE(waitFor([&] { return seen.contains("ready-42"); }));
+    std::unique_ptr<SshChannel> shell = answeringShell(*connection, seen);
+    ASSERT_TRUE(shell);
 
     // Twice the intervals after which a silent server counts as lost.
     QDeadlineTimer idle(2 * (Keepalive::kMaxSilentIntervals + 1) * 1000);
