@@ -12,6 +12,8 @@ QScrollArea* centredScrollColumn(QWidget* column, int maximumWidth, QMargins mar
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // The column's controls take Tab; the area itself would be a stop that shows nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
 
     auto* content = new QWidget;
     auto* centred = new QHBoxLayout(content);

@@ -80,6 +80,8 @@ HomePageFrame::HomePageFrame(const QString& title, Brand brand, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The page's controls take Tab; the area itself would be a stop that shows nothing.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     scrolled->setAutoFillBackground(false);
 
     auto* column = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 #include "support/keys/ssh_keygen.h"
 #include "support/local_programs.h"
 #include "support/qt_printers.h"
+#include "ui/common/app_bar_page.h"
 #include "ui/settings/key_manager.h"
 #include "ui/settings/settings_fixture.h"
 
@@ -276,6 +277,21 @@ TEST_F(KeyManagerTest, TheButtonsStackWhenTheWindowIsTooNarrowForBoth)
         else
             EXPECT_EQ(second.top(), first.top()) << width;
     }
+}
+
+// Tab from the back button goes straight to the first button: no stop in between that shows
+// nothing (the page's scroll area).
+TEST_F(KeyManagerTest, TabFromTheBackButtonReachesTheFirstButton)
+{
+    auto* page = qobject_cast<mirun::ui::AppBarPage*>(
+        window->findChild<QWidget*>(QStringLiteral("settingsRoute")));
+    ASSERT_NE(page, nullptr);
+    page->appBar()->backButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->appBar()->backButton()->hasFocus(); }));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+    EXPECT_EQ(QApplication::focusWidget(), manager->generateButton());
 }
 
 TEST_F(KeyManagerTest, CancellingTheFileDialogOrTheFormStoresNothing)
