@@ -25,6 +25,21 @@ char32_t graphicsChar(char c)
     return c >= 0x5F && c <= 0x7E ? char32_t(decGraphics[c - 0x5F]) : char32_t(c);
 }
 
+// Writes a character of width 1 or 2 in the pen's style; a wide one fills the next cell with its
+// continuation.
+inline void put(Cell* at, const Cell& pen, char32_t codePoint, int width)
+{
+    at[0] = pen;
+    at[0].codePoint = codePoint;
+    at[0].width = width;
+    if (width == 2) {
+        at[1] = pen;
+        at[1].codePoint = 0;
+        at[1].width = 0;
+        at[1].flags = Cell::continuation;
+    }
+}
+
 } // namespace
 
 TerminalCore::TerminalCore(Terminal& owner, int columns, int rows, int scrollbackLimit)
@@ -194,21 +209,13 @@ int TerminalCore::printRun(const char32_t* codePoints, int count, const CharWidt
         if (width == 1) {
             if (x >= m_columns)
                 break;
-            cells[x] = pen;
-            cells[x].codePoint = codePoint;
-            cells[x].width = 1;
+            put(cells + x, pen, codePoint, 1);
             ++x;
             last = codePoint;
         } else if (width == 2) {
             if (x + 2 > m_columns)
                 break;
-            cells[x] = pen;
-            cells[x].codePoint = codePoint;
-            cells[x].width = 2;
-            cells[x + 1] = pen;
-            cells[x + 1].codePoint = 0;
-            cells[x + 1].width = 0;
-            cells[x + 1].flags = Cell::continuation;
+            put(cells + x, pen, codePoint, 2);
             x += 2;
             last = codePoint;
         } else if (width == 0 && x > start) {
@@ -294,9 +301,7 @@ const quint8* TerminalCore::printUtf8(const quint8* p, const quint8* end)
                     wrapFirst = true;
                     break;
                 }
-                cells[x] = pen;
-                cells[x].codePoint = codePoint;
-                cells[x].width = 1;
+                put(cells + x, pen, codePoint, 1);
                 ++x;
                 last = codePoint;
             } else if (width == 2) {
@@ -304,13 +309,7 @@ const quint8* TerminalCore::printUtf8(const quint8* p, const quint8* end)
                     wrapFirst = true;
                     break;
                 }
-                cells[x] = pen;
-                cells[x].codePoint = codePoint;
-                cells[x].width = 2;
-                cells[x + 1] = pen;
-                cells[x + 1].codePoint = 0;
-                cells[x + 1].width = 0;
-                cells[x + 1].flags = Cell::continuation;
+                put(cells + x, pen, codePoint, 2);
                 x += 2;
                 last = codePoint;
             } else if (width == 0) {
